@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the pictures in docs/ from the real program on a private X server, with a sample
-# installation: one picture per page and one of the archive dialog.
+# installation: one picture per page and one of the archive dialog, then the pages under a
+# dark desktop palette.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/xvfb.sh"
@@ -61,4 +62,24 @@ xdotool mousemove --window "$wid" 619 612 click 1
 dialog=$(wait_window 'Archive GDB' 10) || { echo "The archive dialog did not open" >&2; exit 1; }
 sleep 0.5
 import -window "$dialog" "$ROOT/docs/archive-dialog.png"
+
+# The three pages again under a dark desktop palette (qt6ct's "darker" colour scheme).
+kill -9 "$APP_PID" 2>/dev/null || true
+wait "$APP_PID" 2>/dev/null || true
+mkdir -p "$INST/.config/qt6ct"
+cat >"$INST/.config/qt6ct/qt6ct.conf" <<CONF
+[Appearance]
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+custom_palette=true
+style=Fusion
+CONF
+(cd "$INST" && exec env QT_QPA_PLATFORMTHEME=qt6ct XDG_CONFIG_HOME="$INST/.config" ./calvex >/dev/null 2>&1) &
+APP_PID=$!
+wid=$(wait_window 'Calvex v10.7.10.2' 20) || { echo "The window did not appear (dark)" >&2; exit 1; }
+sleep 1
+import -window "$wid" "$ROOT/docs/dark-database-page.png"
+xdotool mousemove --window "$wid" 60 143 click 1 && sleep 0.5
+import -window "$wid" "$ROOT/docs/dark-directories-page.png"
+xdotool mousemove --window "$wid" 60 175 click 1 && sleep 0.5
+import -window "$wid" "$ROOT/docs/dark-modules-page.png"
 echo "Pictures written to $ROOT/docs"

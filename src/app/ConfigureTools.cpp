@@ -16,6 +16,7 @@
 #include "dlg_ArchiveGDB.h"
 #include "Widgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
@@ -23,6 +24,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -36,9 +38,7 @@ QFrame* whitePanel(QWidget* parent, const char* name)
 {
     auto* panel = named(new QFrame(parent), name);
     panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(palette);
+    panel->setPalette(whiteAreaPalette());
     return panel;
 }
 
@@ -107,9 +107,7 @@ TfrmConfigTools::TfrmConfigTools(const QString& executablePath, const Services& 
     Notebook1 = named(new QStackedWidget(this), "Notebook1");
     Notebook1->setGeometry(185, 81, 725, 511);
     Notebook1->setAutoFillBackground(true);
-    QPalette white = Notebook1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Notebook1->setPalette(white);
+    Notebook1->setPalette(whiteAreaPalette());
     databasePage = new DatabasePage(m_services, Notebook1);
     directoriesPage = new DirectoriesPage(Notebook1);
     modulesPage = new ModulesPage(m_services, Notebook1);
@@ -137,8 +135,11 @@ TfrmConfigTools::TfrmConfigTools(const QString& executablePath, const Services& 
     // An error in creation is reported like one in any handler; the window opens all the same.
     guarded(&TfrmConfigTools::FormCreate);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    pressFocusedButtonsOnEnter(this);
+    // The window opens with the focus in the page, as before the navigation entries took the
+    // focus; Shift+Tab reaches them.
+    databasePage->cbServer->setFocus(Qt::OtherFocusReason);
+    placeCentred(this);
 }
 
 TfrmConfigTools::~TfrmConfigTools()
@@ -183,6 +184,11 @@ void TfrmConfigTools::buildNavigation()
     LabelDatabase = entry("Database Server Setup", "LabelDatabase", 24);
     LabelDirectories = entry("Directories/Conditional Setup", "LabelDirectories", 24 + 32);
     LabelModules = entry("Modules Setup", "LabelModules", 24 + 64);
+    for (ClickLabel* label : {LabelDatabase, LabelDirectories, LabelModules}) {
+        label->setAccessibleDescription(QStringLiteral("Shows the page ") + label->text() +
+                                        QStringLiteral("; press Space or Enter"));
+        label->setToolTip(QStringLiteral("Shows the page ") + label->text());
+    }
     QFont start = LabelDatabase->font();
     start.setBold(true);
     start.setUnderline(true);
@@ -273,11 +279,8 @@ void TfrmConfigTools::FormCreate()
 
     Notebook1->setCurrentWidget(databasePage);
     for (QWidget* panel : {static_cast<QWidget*>(databasePage->Panel6),
-                           static_cast<QWidget*>(directoriesPage->Panel7)}) {
-        QPalette palette = panel->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        panel->setPalette(palette);
-    }
+                           static_cast<QWidget*>(directoriesPage->Panel7)})
+        panel->setPalette(whiteAreaPalette());
 }
 
 void TfrmConfigTools::NavigationLabelClick(ClickLabel* entry)
@@ -288,15 +291,20 @@ void TfrmConfigTools::NavigationLabelClick(ClickLabel* entry)
         font.setUnderline(false);
         label->setFont(font);
     }
-    // The focus leaves the page first; otherwise hiding it hands the focus to the first field
-    // of the next page, which the user never chose.
-    Notebook1->setFocus();
-    if (entry == LabelDatabase)
-        Notebook1->setCurrentWidget(databasePage);
-    else if (entry == LabelDirectories)
-        Notebook1->setCurrentWidget(directoriesPage);
-    else
-        Notebook1->setCurrentWidget(modulesPage);
+    QWidget* page = entry == LabelDatabase      ? static_cast<QWidget*>(databasePage)
+                    : entry == LabelDirectories ? static_cast<QWidget*>(directoriesPage)
+                                                : static_cast<QWidget*>(modulesPage);
+    // The page on view stays as it is, its focus too: moving the focus would run the exit
+    // handler of the field the user is in.
+    if (Notebook1->currentWidget() != page) {
+        // A focus inside the page leaves it first; otherwise hiding the page hands the focus
+        // to the first field of the next page, which the user never chose. A focus elsewhere
+        // (on the entry the keyboard user pressed) stays where it is.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && Notebook1->currentWidget()->isAncestorOf(focus))
+            Notebook1->setFocus();
+        Notebook1->setCurrentWidget(page);
+    }
     QFont font = entry->font();
     font.setBold(true);
     font.setUnderline(true);

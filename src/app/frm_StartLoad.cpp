@@ -1,5 +1,7 @@
 #include "frm_StartLoad.h"
 
+#include "Widgets.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -38,8 +40,7 @@ TfrmStartLoad::TfrmStartLoad(QWidget* parent)
                           .pixmap(32, 32));
     Image1->setGeometry(8, 8, 32, 32);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeCentred(this);
 }
 
 void flashStartLoad()

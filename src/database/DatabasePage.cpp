@@ -1,15 +1,18 @@
 #include "DatabasePage.h"
 
+#include "AccessibleNames.h"
 #include "AliasRegistration.h"
 #include "DatabaseNaming.h"
 #include "Keys.h"
 #include "SettingsFile.h"
 #include "Widgets.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,10 +40,28 @@ QLineEdit* makeField(QWidget* parent, const char* name, int row, bool remote, in
     return field;
 }
 
-void addCaption(QWidget* parent, const QString& text, int row)
+QLabel* addCaption(QWidget* parent, const QString& text, int row)
 {
     QLabel* caption = makeRowCaption(text, parent);
     caption->setGeometry(CaptionX, rowY(row), FieldX - CaptionX - 8, FieldHeight);
+    return caption;
+}
+
+// What a screen reader says and a tooltip shows for a control; a field without a value
+// shows `example` in grey.
+void explain(QWidget* w, const QString& name, const QString& tip, const QString& example = QString())
+{
+    w->setAccessibleName(name);
+    w->setToolTip(tip);
+    if (auto* field = qobject_cast<QLineEdit*>(w); field && !example.isEmpty())
+        field->setPlaceholderText(example);
+}
+
+void explainPicture(PictureButton* picture, const QString& row, const QString& description)
+{
+    picture->setAccessibleName(QStringLiteral("Browse for ") + row);
+    picture->setAccessibleDescription(description);
+    picture->setToolTip(description);
 }
 
 PictureButton* makePicture(QWidget* parent, const char* name, int row)
@@ -72,8 +93,8 @@ DatabasePage::DatabasePage(const Services& services, QWidget* parent)
     Panel6->setPalette(buttonFacePalette());
     QWidget* p = Panel6;
 
-    addCaption(p, QStringLiteral("Data Server"), 0);
-    cbServer = named(new QComboBox(p), "cbServer");
+    m_serverCaption = addCaption(p, QStringLiteral("Data Server"), 0);
+    cbServer = named(new LabelledComboBox(p), "cbServer");
     cbServer->addItems({QStringLiteral("Standalone / Master Data"),
                         QStringLiteral("Client Data Mode")});
     cbServer->setGeometry(FieldX, rowY(0), 200, FieldHeight);
@@ -81,7 +102,7 @@ DatabasePage::DatabasePage(const Services& services, QWidget* parent)
     styleRowField(edtServerName, true);
     edtServerName->setGeometry(FieldX + 210, rowY(0), FieldRight - FieldX - 210, FieldHeight);
 
-    addCaption(p, QStringLiteral("FDB Database Path"), 1);
+    m_folderCaption = addCaption(p, QStringLiteral("FDB Database Path"), 1);
     DirLocalC = makeField(p, "DirLocalC", 1, false);
     DirRemoteC = named(new BrowseEdit(p), "DirRemoteC");
     styleRowField(DirRemoteC, true);
@@ -98,24 +119,24 @@ DatabasePage::DatabasePage(const Services& services, QWidget* parent)
     const char* localNames[] = {"edtPosApp", "edtPosHis", "edtPosStk", "edtPosSys"};
     const char* remoteNames[] = {"edtPosAppR", "edtPosHisR", "edtPosStkR", "edtPosSysR"};
     for (int i = 0; i < 4; ++i) {
-        addCaption(p, QLatin1String(fileCaptions[i]), 2 + i);
+        m_fileCaptions[i] = addCaption(p, QLatin1String(fileCaptions[i]), 2 + i);
         *local[i] = makeField(p, localNames[i], 2 + i, false);
         *remote[i] = makeField(p, remoteNames[i], 2 + i, true);
         (*local[i])->setFocusPolicy(Qt::ClickFocus);
         (*remote[i])->setFocusPolicy(Qt::ClickFocus);
     }
 
-    addCaption(p, QStringLiteral("Monthly Purge To Path"), 6);
+    QLabel* purgeCaption = addCaption(p, QStringLiteral("Monthly Purge To Path"), 6);
     DirPurgeLocalC = makeField(p, "DirPurgeLocalC", 6, false, FieldRight - 30);
     cbPurgeLocalC = named(new QCheckBox(p), "cbPurgeLocalC");
     cbPurgeLocalC->setGeometry(FieldRight - 22, rowY(6), 22, FieldHeight);
     Image13 = makePicture(p, "Image13", 6);
 
-    addCaption(p, QStringLiteral("GDB Zero Path"), 7);
+    QLabel* zeroCaption = addCaption(p, QStringLiteral("GDB Zero Path"), 7);
     DirZeroPath = makeField(p, "DirZeroPath", 7, false);
     Image14 = makePicture(p, "Image14", 7);
 
-    addCaption(p, QStringLiteral("GDB Temporary File"), 8);
+    QLabel* temporaryCaption = addCaption(p, QStringLiteral("GDB Temporary File"), 8);
     edtPosTmp = makeField(p, "edtPosTmp", 8, false, FieldRight - 130);
     CheckBox4 = named(new QCheckBox(QStringLiteral("Remote Server"), p), "CheckBox4");
     CheckBox4->setGeometry(FieldRight - 122, rowY(8), 122, FieldHeight);
@@ -124,16 +145,95 @@ DatabasePage::DatabasePage(const Services& services, QWidget* parent)
     bbtnDatabase = named(new QPushButton(QStringLiteral("Database"), p), "bbtnDatabase");
     bbtnDatabase->hide();
 
+    m_serverCaption->setBuddy(cbServer);
+    purgeCaption->setBuddy(DirPurgeLocalC);
+    zeroCaption->setBuddy(DirZeroPath);
+    temporaryCaption->setBuddy(edtPosTmp);
+    explainControls();
+
     buildCarriedValues();
 
     // As laid out: the standalone mode's set is visible, the remote set hidden.
     for (QWidget* w : remoteSet())
         w->hide();
+    linkCaptionsToModeSet();
 
     connect(cbServer, &QComboBox::activated, this, [this] { cbServerCloseUp(true); });
     connect(DirRemoteC, &BrowseEdit::browseClicked, this, &DatabasePage::edtPosAppRButtonClick);
     connect(Image15, &QToolButton::clicked, this, &DatabasePage::Image15Click);
     connect(BitBtn6, &QPushButton::clicked, this, &DatabasePage::BitBtn6Click);
+}
+
+void DatabasePage::explainControls()
+{
+    explain(cbServer, QStringLiteral("Data Server"),
+            QStringLiteral("Standalone / Master Data: the databases lie on this machine.\n"
+                           "Client Data Mode: they lie on a database server."));
+    explain(edtServerName, QStringLiteral("Database server name"),
+            QStringLiteral("Name or address of the database server, e.g. POSSERVER or 192.168.1.10"),
+            QStringLiteral("Server name or address"));
+    edtServerName->setAccessibleDescription(
+        QStringLiteral("Name or network address of the database server; letters are stored in upper case"));
+    explain(DirLocalC, QStringLiteral("FDB Database Path"),
+            QStringLiteral("Folder of the database files on this machine"),
+            QStringLiteral("e.g. /opt/ZorvanPOS/Db"));
+    explain(DirRemoteC, QStringLiteral("FDB Database Path on the server"),
+            QStringLiteral("The server's own path of the database folder, after a colon"),
+            QStringLiteral(":/srv/pos/db (Linux server) or :D:\\Pos\\Db (Windows server)"));
+    if (auto* browse = DirRemoteC->findChild<QAction*>(QStringLiteral("browse"))) {
+        browse->setText(QStringLiteral("How to key in the server path"));
+        browse->setToolTip(browse->text());
+    }
+    const char* files[] = {"FDB Application File", "FDB History File", "FDB Stock File", "FDB System File"};
+    const char* names[] = {"POSAPP.FDB", "POSHIS.FDB", "POSSTK.FDB", "POSSYS.FDB"};
+    QLineEdit* const local[] = {edtPosApp, edtPosHis, edtPosStk, edtPosSys};
+    QLineEdit* const remote[] = {edtPosAppR, edtPosHisR, edtPosStkR, edtPosSysR};
+    for (int i = 0; i < 4; ++i) {
+        const QString file = QLatin1String(files[i]);
+        explain(local[i], file, QStringLiteral("Full name of the file on this machine; >> fills it in"),
+                QStringLiteral("e.g. /opt/ZorvanPOS/Db/") + QLatin1String(names[i]));
+        explain(remote[i], file + QStringLiteral(" on the server"),
+                QStringLiteral("The server's own path of the file, after a colon; >> fills it in"),
+                QStringLiteral(":/srv/pos/db/") + QLatin1String(names[i]));
+    }
+    explain(BitBtn6, QStringLiteral("Fill in the file names"),
+            QStringLiteral("Fills the four file names from the database folder"));
+    BitBtn6->setAccessibleDescription(
+        QStringLiteral("Fills the application, history, stock and system file names from the FDB Database Path"));
+    explain(DirPurgeLocalC, QStringLiteral("Monthly Purge To Path"),
+            QStringLiteral("Folder that the monthly purge moves old data to"),
+            QStringLiteral("e.g. /opt/ZorvanPOS/Purge"));
+    explain(cbPurgeLocalC, QStringLiteral("Monthly purge enabled"),
+            QStringLiteral("Ticked: the monthly purge is enabled"));
+    cbPurgeLocalC->setAccessibleDescription(
+        QStringLiteral("Ticked: the monthly purge to the Monthly Purge To Path is enabled"));
+    explain(DirZeroPath, QStringLiteral("GDB Zero Path"),
+            QStringLiteral("Folder of the empty (zero) databases"),
+            QStringLiteral("e.g. /opt/ZorvanPOS/DbZero"));
+    explain(edtPosTmp, QStringLiteral("GDB Temporary File"),
+            QStringLiteral("Full name of the temporary database file"),
+            QStringLiteral("e.g. /opt/ZorvanPOS/Db/ZorvTmp.gdb"));
+    explain(CheckBox4, QStringLiteral("Temporary file on the remote server"),
+            QStringLiteral("Ticked: the temporary file lies on the server and is not checked on this machine"));
+    explainPicture(Image12, QStringLiteral("FDB Database Path"),
+                   QStringLiteral("Opens a folder picker for the FDB Database Path"));
+    explainPicture(Image13, QStringLiteral("Monthly Purge To Path"),
+                   QStringLiteral("Opens a folder picker for the Monthly Purge To Path"));
+    explainPicture(Image14, QStringLiteral("GDB Zero Path"),
+                   QStringLiteral("Opens a folder picker for the GDB Zero Path"));
+    explainPicture(Image15, QStringLiteral("GDB Temporary File"),
+                   QStringLiteral("Opens a file picker for the GDB Temporary File"));
+}
+
+// A caption beside fields that lie over one another names the one of the mode.
+void DatabasePage::linkCaptionsToModeSet()
+{
+    const bool standalone = isStandalone();
+    m_folderCaption->setBuddy(standalone ? static_cast<QLineEdit*>(DirLocalC) : DirRemoteC);
+    QLineEdit* const local[] = {edtPosApp, edtPosHis, edtPosStk, edtPosSys};
+    QLineEdit* const remote[] = {edtPosAppR, edtPosHisR, edtPosStkR, edtPosSysR};
+    for (int i = 0; i < 4; ++i)
+        m_fileCaptions[i]->setBuddy(standalone ? local[i] : remote[i]);
 }
 
 void DatabasePage::buildCarriedValues()
@@ -279,6 +379,7 @@ void DatabasePage::showModeSet()
         w->hide();
     for (QWidget* w : isStandalone() ? localSet() : remoteSet())
         w->show();
+    linkCaptionsToModeSet();
 }
 
 void DatabasePage::edtPosAppRButtonClick()

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -100,8 +101,13 @@ private:
     QList<QWidget*> localSet() const;
     QList<QWidget*> remoteSet() const;
     void buildCarriedValues();
+    void explainControls();
+    void linkCaptionsToModeSet();
     void showModeSet();
     void storeSettings(SettingsFile& settings) const;
 
     Services m_services;
+    QLabel* m_serverCaption = nullptr;
+    QLabel* m_folderCaption = nullptr;
+    QLabel* m_fileCaptions[4] = {};
 };

@@ -1,6 +1,7 @@
 #include "dlg_ArchiveGDB.h"
 
 #include "AliasEngine.h"
+#include "AccessibleNames.h"
 #include "AliasRegistration.h"
 #include "ErrorReporting.h"
 #include "Keys.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 
 #include <tuple>
 
@@ -131,12 +133,19 @@ TdlgArchiveGDB::TdlgArchiveGDB(SettingsFile& settings, AliasEngine& engine,
     Bevel1->setGeometry(8, 8, 342, 60);
     Label1 = named(new QLabel(QStringLiteral("Path : "), Bevel1), "Label1");
     Label1->setGeometry(8, 6, 326, 18);
-    ComboBox1 = named(new QComboBox(Bevel1), "ComboBox1");
+    ComboBox1 = named(new LabelledComboBox(Bevel1), "ComboBox1");
     ComboBox1->setGeometry(8, 28, 326, 22);
     ComboBox1->setEditable(false);
+    // In the open list the entry under the pointer is blue on white, so it stands out from the blue.
     ComboBox1->setStyleSheet(QStringLiteral(
         "QComboBox { background: blue; color: white; }"
-        "QComboBox QAbstractItemView { background: blue; color: white; }"));
+        "QComboBox QAbstractItemView { background: blue; color: white;"
+        " selection-background-color: white; selection-color: blue; }"));
+    // Entries drawn as list items, not menu items, so the list's own selection colours apply.
+    ComboBox1->setItemDelegate(new QStyledItemDelegate(ComboBox1));
+    ComboBox1->setAccessibleName(QStringLiteral("Archive database"));
+    ComboBox1->setToolTip(QStringLiteral("Default GDB, or the year whose archived stock and history "
+                                         "databases the archive aliases point at"));
 
     OKBtn = named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
     OKBtn->setGeometry(192, 76, 75, 25);
@@ -148,8 +157,7 @@ TdlgArchiveGDB::TdlgArchiveGDB(SettingsFile& settings, AliasEngine& engine,
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     FormCreate();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeCentred(this);
 }
 
 void TdlgArchiveGDB::FormCreate()

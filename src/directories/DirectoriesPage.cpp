@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -36,25 +37,31 @@ DirectoriesPage::DirectoriesPage(QWidget* parent) : QWidget(parent)
     QWidget* p = Panel7;
 
     auto row = [p](const QString& caption, QLineEdit* field, int r, int right = FieldRight) {
-        makeRowCaption(caption, p)->setGeometry(CaptionX, rowY(r), FieldX - CaptionX - 8, FieldHeight);
+        QLabel* label = makeRowCaption(caption, p);
+        label->setGeometry(CaptionX, rowY(r), FieldX - CaptionX - 8, FieldHeight);
+        label->setBuddy(field);
+        field->setAccessibleName(caption);
         styleRowField(field, false);
         field->setGeometry(FieldX, rowY(r), right - FieldX, FieldHeight);
     };
-    auto picture = [p](const char* name, int r) {
+    auto picture = [p](const char* name, int r, const QString& caption) {
         auto* button = named(new PictureButton(p), name);
         button->move(PictureX, rowY(r));
+        button->setAccessibleName(QStringLiteral("Browse for ") + caption);
+        button->setAccessibleDescription(QStringLiteral("Opens a folder picker for the ") + caption);
+        button->setToolTip(button->accessibleDescription());
         return button;
     };
 
     dedtReportPath = named(new ExitEdit(p), "dedtReportPath");
     row(QStringLiteral("Report Directory"), dedtReportPath, 0);
-    Image20 = picture("Image20", 0);
+    Image20 = picture("Image20", 0, QStringLiteral("Report Directory"));
     DirectoryEdit8 = named(new QLineEdit(p), "DirectoryEdit8");
     row(QStringLiteral("Stock Picture"), DirectoryEdit8, 1);
-    Image21 = picture("Image21", 1);
+    Image21 = picture("Image21", 1, QStringLiteral("Stock Picture"));
     DirectoryEdit1 = named(new QLineEdit(p), "DirectoryEdit1");
     row(QStringLiteral("Log Book Directory"), DirectoryEdit1, 2);
-    Image22 = picture("Image22", 2);
+    Image22 = picture("Image22", 2, QStringLiteral("Log Book Directory"));
     CurrencyEdit1 = named(new QLineEdit(p), "CurrencyEdit1");
     row(QStringLiteral("Log Book Extension"), CurrencyEdit1, 3, FieldX + 80);
 
@@ -64,6 +71,19 @@ DirectoriesPage::DirectoriesPage(QWidget* parent) : QWidget(parent)
                         "RadioGroup1");
     RadioGroup1->setGeometry(PictureX + 40, rowY(1) - 16, 170, 48);
     RadioGroup1->setItemIndex(1);
+
+    dedtReportPath->setToolTip(QStringLiteral("Base folder of the reports; leaving the field fills "
+                                              "the report sub-folders (Analysis, Form, Journal, Listing, Misc)"));
+    dedtReportPath->setPlaceholderText(QStringLiteral("e.g. /opt/ZorvanPOS/Report"));
+    DirectoryEdit8->setToolTip(QStringLiteral("Folder of the stock pictures (used when Picture Option is Path)"));
+    DirectoryEdit8->setPlaceholderText(QStringLiteral("e.g. /opt/ZorvanPOS/Picture"));
+    DirectoryEdit1->setToolTip(QStringLiteral("Folder of the log books"));
+    DirectoryEdit1->setPlaceholderText(QStringLiteral("e.g. /opt/ZorvanPOS/Log"));
+    CurrencyEdit1->setToolTip(QStringLiteral("File extension of the log books"));
+    CurrencyEdit1->setPlaceholderText(QStringLiteral("e.g. 000"));
+    RadioGroup1->setToolTip(QStringLiteral("Where the suite keeps stock pictures: in the database (GDB) "
+                                           "or in the Stock Picture folder (Path)"));
+    RadioGroup1->setAccessibleName(QStringLiteral("Picture Option"));
 
     GroupBox3 = named(new QGroupBox(QStringLiteral("Report Directories"), p), "GroupBox3");
     GroupBox3->hide();

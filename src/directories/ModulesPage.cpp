@@ -1,10 +1,13 @@
 #include "ModulesPage.h"
 
+#include "AccessibleNames.h"
+
 #include "Errors.h"
 #include "Keys.h"
 #include "SettingsFile.h"
 #include "Widgets.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,9 +26,12 @@ ModulesPage::ModulesPage(const Services& services, QWidget* parent)
     GroupBox8->setGeometry(24, 16, 677, 64);
     auto* pleaseSelect = new QLabel(QStringLiteral("Please Select"), GroupBox8);
     pleaseSelect->setGeometry(16, 28, 150, 22);
-    ComboBox1 = named(new QComboBox(GroupBox8), "ComboBox1");
+    ComboBox1 = named(new LabelledComboBox(GroupBox8), "ComboBox1");
     ComboBox1->addItem(QStringLiteral("English (Default)"));
     ComboBox1->setGeometry(186, 28, 220, 22);
+    pleaseSelect->setBuddy(ComboBox1);
+    ComboBox1->setAccessibleName(QStringLiteral("Default Language: Please Select"));
+    ComboBox1->setToolTip(QStringLiteral("Language the suite's programs start in"));
 
     GroupBox7 = named(new QGroupBox(QStringLiteral("Load Master Setup.ini File"), this), "GroupBox7");
     GroupBox7->setGeometry(24, 96, 677, 64);
@@ -33,6 +39,14 @@ ModulesPage::ModulesPage(const Services& services, QWidget* parent)
     setupPath->setGeometry(16, 28, 150, 22);
     edtSetupini = named(new BrowseEdit(GroupBox7), "edtSetupini");
     edtSetupini->setGeometry(186, 28, 475, 22);
+    setupPath->setBuddy(edtSetupini);
+    edtSetupini->setAccessibleName(QStringLiteral("Setup Ini Path"));
+    edtSetupini->setToolTip(QStringLiteral("The master Setup.ini file that the suite loads"));
+    edtSetupini->setPlaceholderText(QStringLiteral("e.g. /opt/ZorvanPOS/Setup.ini"));
+    if (auto* browse = edtSetupini->findChild<QAction*>(QStringLiteral("browse"))) {
+        browse->setText(QStringLiteral("Browse for the Setup.ini file"));
+        browse->setToolTip(browse->text());
+    }
 
     GroupBox5 = named(new QGroupBox(QStringLiteral("Enable/Disable Standard Modules"), this),
                       "GroupBox5");

@@ -11,7 +11,7 @@ void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, co
 {
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
-    // Messages carry paths, which may hold anything a file name can: never read as markup.
+    // Texts carry stored values and paths: what looks like markup is shown as written.
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -4,15 +4,81 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+namespace {
+
+bool isActivationKey(const QKeyEvent* event, bool withSpace)
+{
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    return plain && (key == Qt::Key_Return || key == Qt::Key_Enter || (withSpace && key == Qt::Key_Space));
+}
+
+// A frame in the highlight colour around a control that has the keyboard focus; drawn by us,
+// since some styles draw none for labels and flat tool buttons.
+void paintFocusFrame(QWidget* widget)
+{
+    if (!widget->hasFocus())
+        return;
+    QPainter painter(widget);
+    QPen pen(widget->palette().color(QPalette::Highlight));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.drawRect(widget->rect().adjusted(0, 0, -1, -1));
+}
+
+// Presses the watched push button when Enter or Return reach it while it has the focus.
+class EnterPressesButton : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* button = qobject_cast<QPushButton*>(watched);
+            if (button && button->hasFocus() && button->isEnabled() &&
+                isActivationKey(static_cast<QKeyEvent*>(event), false)) {
+                button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (isActivationKey(event, true)) {
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void ClickLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    paintFocusFrame(this);
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
@@ -34,8 +100,23 @@ PictureButton::PictureButton(QWidget* parent) : QToolButton(parent)
     setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(24, 22);
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    if (isActivationKey(event, false)) {
+        click();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
+}
+
+void PictureButton::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    paintFocusFrame(this);
 }
 
 BrowseEdit::BrowseEdit(QWidget* parent) : QLineEdit(parent)
@@ -98,8 +179,9 @@ QLabel* makeRowCaption(const QString& text, QWidget* parent)
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::gray);
+    // #666666 reads 5.7:1 on white and 5.2:1 on the button face.
+    QPalette palette = whiteAreaPalette();
+    palette.setColor(QPalette::WindowText, QColor(0x66, 0x66, 0x66));
     label->setPalette(palette);
     return label;
 }
@@ -108,13 +190,78 @@ void styleRowField(QLineEdit* field, bool remote)
 {
     field->setFrame(false);
     // A thin line marks where a white field lies on the white page.
-    field->setStyleSheet(remote ? QStringLiteral("QLineEdit { background: #c0c0c0; border: 1px solid #c0c0c0; }")
-                                : QStringLiteral("QLineEdit { background: white; border: 1px solid #c8c8c8; }"));
+    const QString background = remote ? QStringLiteral("#c0c0c0") : QStringLiteral("white");
+    const QString border = remote ? QStringLiteral("#c0c0c0") : QStringLiteral("#c8c8c8");
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; color: black;"
+                                        " selection-background-color: #000080; selection-color: white; }"
+                                        "QLineEdit:disabled { color: #555555; }")
+                             .arg(background, border));
+    // The grey example text of an empty field; #4a4a4a still reads 4.6:1 on the silver.
+    QPalette palette = whiteAreaPalette();
+    palette.setColor(QPalette::PlaceholderText, QColor(0x4a, 0x4a, 0x4a));
+    field->setPalette(palette);
+}
+
+QPalette whiteAreaPalette()
+{
+    const QColor white(Qt::white), black(Qt::black), face(0xf0, 0xf0, 0xf0), grey(0x6d, 0x6d, 0x6d);
+    QPalette p;
+    p.setColor(QPalette::Light, white);
+    p.setColor(QPalette::Midlight, QColor(0xe3, 0xe3, 0xe3));
+    p.setColor(QPalette::Mid, QColor(0xa0, 0xa0, 0xa0));
+    p.setColor(QPalette::Dark, QColor(0xa0, 0xa0, 0xa0));
+    p.setColor(QPalette::Shadow, QColor(0x69, 0x69, 0x69));
+    p.setColor(QPalette::Window, white);
+    p.setColor(QPalette::WindowText, black);
+    p.setColor(QPalette::Base, white);
+    p.setColor(QPalette::AlternateBase, QColor(0xf5, 0xf5, 0xf5));
+    p.setColor(QPalette::Text, black);
+    p.setColor(QPalette::Button, face);
+    p.setColor(QPalette::ButtonText, black);
+    p.setColor(QPalette::BrightText, white);
+    p.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+    p.setColor(QPalette::HighlightedText, white);
+    p.setColor(QPalette::Link, QColor(0x00, 0x00, 0xcc));
+    p.setColor(QPalette::LinkVisited, QColor(0x55, 0x1a, 0x8b));
+    p.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xdc));
+    p.setColor(QPalette::ToolTipText, black);
+    p.setColor(QPalette::PlaceholderText, QColor(0x5a, 0x5a, 0x5a));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                     QPalette::HighlightedText, QPalette::PlaceholderText})
+        p.setColor(QPalette::Disabled, role, grey);
+    p.setColor(QPalette::Disabled, QPalette::Base, face);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x91, 0x91, 0x91));
+    // Every role of every group counts as set, so nothing is taken from the desktop's palette.
+    for (int g = 0; g < QPalette::NColorGroups; ++g)
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto group = QPalette::ColorGroup(g);
+            const auto role = QPalette::ColorRole(r);
+            p.setBrush(group, role, p.brush(group, role));
+        }
+    return p;
 }
 
 QPalette buttonFacePalette()
 {
-    QPalette palette = QApplication::palette();
-    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    QPalette palette = whiteAreaPalette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     return palette;
+}
+
+void pressFocusedButtonsOnEnter(QWidget* root)
+{
+    auto* filter = new EnterPressesButton(root);
+    for (QPushButton* button : root->findChildren<QPushButton*>())
+        button->installEventFilter(filter);
+}
+
+void placeCentred(QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize frame = window->frameGeometry().size();
+    window->move(available.left() + qMax(0, (available.width() - frame.width()) / 2),
+                 available.top() + qMax(0, (available.height() - frame.height()) / 2));
 }

@@ -10,7 +10,9 @@ class QRadioButton;
 
 // Small widgets in the shape the windows are laid out with.
 
-// A label that acts on a click (the navigation entries).
+// A label that acts on a click (the navigation entries). The Tab key reaches it, a frame
+// shows the focus, and Space or Enter act like the click; a mouse click leaves the focus
+// where it was.
 class ClickLabel : public QLabel
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A single-line field that tells when the keyboard focus leaves it for another control of
@@ -39,12 +43,17 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-// A clickable folder picture with a hand cursor.
+// A clickable folder picture with a hand cursor. The Tab key reaches it (a mouse click does
+// not take the focus), a frame shows the focus, and Space or Enter press it.
 class PictureButton : public QToolButton
 {
     Q_OBJECT
 public:
     explicit PictureButton(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A single-line field with a browse button inside its right end.
@@ -95,11 +104,26 @@ T* named(T* widget, const char* name)
     return widget;
 }
 
-// A grey bold row caption.
+// A grey bold row caption, readable on the white and the button-face page.
 QLabel* makeRowCaption(const QString& text, QWidget* parent);
 
-// The standard button-face colour as a panel's background, whatever its parent shows.
+// The colours of the white areas (header, navigation, pages): every role is set, so texts
+// keep their dark colours on the forced white whatever palette the desktop has.
+QPalette whiteAreaPalette();
+
+// The standard button-face colour as a panel's background, whatever its parent shows, with
+// the white areas' text colours.
 QPalette buttonFacePalette();
 
 // A borderless row field: white for a value on this machine, silver for one on the server.
+// Its text, selection, disabled and example-text colours go with that background.
 void styleRowField(QLineEdit* field, bool remote);
+
+// Enter and Return press a push button under `root` that has the keyboard focus, as Space
+// does; there is no default button that Enter presses from elsewhere.
+void pressFocusedButtonsOnEnter(QWidget* root);
+
+// Moves a window to the centre of its screen's available area, but never so far that its
+// top-left corner leaves that area (a window larger than a scaled screen keeps its caption
+// bar on the screen).
+void placeCentred(QWidget* window);
