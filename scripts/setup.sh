@@ -3,6 +3,7 @@
 # builds it in build/. Sourced by run.sh and test.sh.
 set -euo pipefail
 
+EXTRA_PACKAGES=("${EXTRA_PACKAGES[@]+"${EXTRA_PACKAGES[@]}"}")
 PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6test6 libgl-dev fonts-dejavu-core
           xvfb xdotool imagemagick x11-utils xclip desktop-file-utils qt6ct
           iproute2 dbus-daemon dbus-bin dbus-session-bus-common at-spi2-core python3-gi
@@ -10,6 +11,10 @@ PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6test6 libgl-dev fonts-dejavu-
 # "Test GDB": the Firebird client and its headers, the embedded engine for local files, and
 # for the tests and the demo a server to start privately and the command-line tools.
 PACKAGES+=(libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-server firebird3.0-utils)
+# The fuzz targets (libFuzzer) and the sanitizer build of the tests.
+PACKAGES+=(clang-14 libclang-rt-14-dev)
+# What the sourcing script needs on top (bench.sh: Google Benchmark, the X damage extension).
+PACKAGES+=("${EXTRA_PACKAGES[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -43,6 +48,8 @@ if ((${#missing[@]})); then
 fi
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# A script with a build of its own sets SETUP_BUILD=0.
+[[ "${SETUP_BUILD:-1}" == 1 ]] || return 0
 BUILD="$ROOT/build"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" -- -j"$(nproc)"
