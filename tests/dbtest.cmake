@@ -3,7 +3,7 @@
 # main window.
 foreach(name tst_databasetest tst_databasetest_window)
     calvex_add_test(${name} SOURCES ${name}.cpp firebird/FirebirdFixture.h
-                    firebird/DatabaseTestHelpers.h LIBS calvex_app TIMEOUT 240)
+                    firebird/DatabaseTestHelpers.h LIBS calvex_app ${FIREBIRD_CLIENT_LIBRARY} TIMEOUT 240)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/firebird
                                ${FIREBIRD_INCLUDE_DIR})
 endforeach()

@@ -174,11 +174,11 @@ void tst_WindowShell::shouldShowHeaderAndIdleBottomBar()
 void tst_WindowShell::shouldFlashSplashOnlyWhileMainWindowIsOnScreen()
 {
     QVERIFY(open(Stored));
+    // Shown, as at start-up, but not yet on the screen: the flash waits for it.
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     SplashWatch watch(m_window.get());
 
-    flashStartLoad();
+    flashStartLoad(m_window.get());
 
     QCOMPARE(watch.seen,
              QStringList({"shown \"Zorvan POS Registration\" reading \"Please Wait...\", "

@@ -12,6 +12,7 @@
 #include "FolderPictures.h"
 #include "Keys.h"
 #include "ModulesPage.h"
+#include "Pictures.h"
 #include "SettingsFile.h"
 #include "dlg_ArchiveGDB.h"
 #include "Widgets.h"
@@ -199,16 +200,15 @@ void TfrmConfigTools::buildBottomBar()
 {
     Panel2 = named(new QFrame(this), "Panel2");
     Panel2->setGeometry(0, 638 - 46, 910, 46);
-    auto button = [this](const QString& caption, const char* name, int x, QStyle::StandardPixmap icon) {
+    auto button = [this](const QString& caption, const char* name, int x, const QIcon& icon = {}) {
         auto* b = named(new QPushButton(caption, Panel2), name);
         b->setGeometry(x, 8, 75, 25);
-        if (icon != QStyle::SP_CustomBase)
-            b->setIcon(style()->standardIcon(icon));
+        b->setIcon(icon);
         b->setAutoDefault(false);
         return b;
     };
-    BitBtn2 = button(QStringLiteral("OK"), "BitBtn2", 16, QStyle::SP_DialogOkButton);
-    bbtnCancel = button(QStringLiteral("Cancel"), "bbtnCancel", 96, QStyle::SP_DialogCancelButton);
+    BitBtn2 = button(QStringLiteral("OK"), "BitBtn2", 16, picture(Picture::Ok));
+    bbtnCancel = button(QStringLiteral("Cancel"), "bbtnCancel", 96, picture(Picture::Cancel));
 
     ProgressBar1 = named(new QProgressBar(Panel2), "ProgressBar1");
     ProgressBar1->setGeometry(192, 10, 209, 20);
@@ -222,11 +222,11 @@ void TfrmConfigTools::buildBottomBar()
     Label24->adjustSize();
     Label24->hide();
 
-    BitBtn5 = button(QStringLiteral("Archive GDB"), "BitBtn5", 574, QStyle::SP_CustomBase);
-    bbtnApply = button(QStringLiteral("Apply"), "bbtnApply", 656, QStyle::SP_DialogApplyButton);
+    BitBtn5 = button(QStringLiteral("Archive GDB"), "BitBtn5", 574);
+    bbtnApply = button(QStringLiteral("Apply"), "bbtnApply", 656, picture(Picture::Apply));
     bbtnApply->hide();
     // Opens the databases for real; enabled with OK, so never while Apply runs.
-    btnTestGDB = button(QStringLiteral("Test GDB"), "btnTestGDB", 819, QStyle::SP_CustomBase);
+    btnTestGDB = button(QStringLiteral("Test GDB"), "btnTestGDB", 819);
     btnTestGDB->setToolTip(
         QStringLiteral("Opens each database with the Firebird client; writes nothing"));
     new EnabledFollower(BitBtn2, btnTestGDB);

@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 
 TfrmStartLoad::TfrmStartLoad(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -43,8 +46,18 @@ TfrmStartLoad::TfrmStartLoad(QWidget* parent)
     placeCentred(this);
 }
 
-void flashStartLoad()
+void flashStartLoad(QWidget* window)
 {
+    // The main window is drawn first: the splash only ever shows over a window on the screen.
+    if (QWindow* handle = window->windowHandle()) {
+        QElapsedTimer waited;
+        waited.start();
+        QTimer wake; // ends each wait below within 20 ms, whatever else arrives
+        wake.start(20);
+        while (!handle->isExposed() && waited.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     TfrmStartLoad splash;
     splash.show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -18,4 +18,4 @@ public:
 
 // Flashes the splash window once: shown after the main window is on screen, painted at once,
 // and destroyed again before the message loop takes any input.
-void flashStartLoad();
+void flashStartLoad(QWidget* window);

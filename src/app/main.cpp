@@ -1,6 +1,7 @@
 #include "CalvexApplication.h"
 #include "ConfigureTools.h"
 #include "InstanceGuard.h"
+#include "Pictures.h"
 #include "QtServices.h"
 #include "frm_StartLoad.h"
 
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
     }
 
     QApplication::setApplicationName(QStringLiteral("Calvex"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/calvex.png")));
+    QApplication::setWindowIcon(QIcon(pngPixmap(QStringLiteral(":/calvex.png"))));
     app.setErrorBoxes(&boxes);
     QtFolderPicker folders;
     QtFilePicker files;
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 
-    flashStartLoad();
+    flashStartLoad(window);
 
     return app.exec();
 }

@@ -6,9 +6,48 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <dlfcn.h>
 #include <string>
 
 namespace {
+
+// The client library is loaded when the first database is opened, not at every start: only
+// "Test GDB" needs it, and loading it with the program cost each start time and memory.
+struct FirebirdClient
+{
+    decltype(&::fb_interpret) interpret = nullptr;
+    decltype(&::isc_vax_integer) vaxInteger = nullptr;
+    decltype(&::isc_database_info) databaseInfo = nullptr;
+    decltype(&::isc_attach_database) attachDatabase = nullptr;
+    decltype(&::isc_detach_database) detachDatabase = nullptr;
+    QString error; // why it could not be loaded
+
+    static const FirebirdClient& get()
+    {
+        static const FirebirdClient client = load();
+        return client;
+    }
+
+private:
+    static FirebirdClient load()
+    {
+        FirebirdClient c;
+        void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library) {
+            c.interpret = reinterpret_cast<decltype(c.interpret)>(dlsym(library, "fb_interpret"));
+            c.vaxInteger = reinterpret_cast<decltype(c.vaxInteger)>(dlsym(library, "isc_vax_integer"));
+            c.databaseInfo = reinterpret_cast<decltype(c.databaseInfo)>(dlsym(library, "isc_database_info"));
+            c.attachDatabase = reinterpret_cast<decltype(c.attachDatabase)>(dlsym(library, "isc_attach_database"));
+            c.detachDatabase = reinterpret_cast<decltype(c.detachDatabase)>(dlsym(library, "isc_detach_database"));
+            if (c.interpret && c.vaxInteger && c.databaseInfo && c.attachDatabase && c.detachDatabase)
+                return c;
+        }
+        c = FirebirdClient();
+        c.error = QStringLiteral("The Firebird client library libfbclient.so.2 cannot be loaded: ") +
+                  QString::fromLocal8Bit(dlerror());
+        return c;
+    }
+};
 
 class Dpb
 {
@@ -40,7 +79,7 @@ QString errorText(const ISC_STATUS* status)
     QStringList lines;
     const ISC_STATUS* vector = status;
     char buffer[1024];
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
+    while (FirebirdClient::get().interpret(buffer, sizeof buffer, &vector) > 0)
         lines.append(QString::fromLocal8Bit(buffer));
     if (lines.isEmpty())
         lines.append(QStringLiteral("Firebird error %1").arg(status[1]));
@@ -49,7 +88,7 @@ QString errorText(const ISC_STATUS* status)
 
 int integer(const char* data, short length)
 {
-    return int(isc_vax_integer(data, length));
+    return int(FirebirdClient::get().vaxInteger(data, length));
 }
 
 // Reads the structure version, page size and engine version of an open database.
@@ -60,7 +99,7 @@ void readInfo(isc_db_handle* handle, ProbeResult& result)
                           char(isc_info_end)};
     char buffer[1024] = {};
     ISC_STATUS_ARRAY status = {};
-    if (isc_database_info(status, handle, short(sizeof items), items, short(sizeof buffer),
+    if (FirebirdClient::get().databaseInfo(status, handle, short(sizeof items), items, short(sizeof buffer),
                           buffer)) {
         result.ok = false;
         result.error = errorText(status);
@@ -123,6 +162,12 @@ private:
                        int timeoutSeconds, const char* provider)
     {
         ProbeResult result;
+        const FirebirdClient& client = FirebirdClient::get();
+        if (!client.error.isEmpty()) {
+            m_code = 0;
+            result.error = client.error;
+            return result;
+        }
         Dpb dpb;
         dpb.add(char(isc_dpb_user_name), user.toUtf8());
         if (!password.isEmpty())
@@ -136,7 +181,7 @@ private:
         ISC_STATUS_ARRAY status = {};
         isc_db_handle handle = 0;
         m_code = 0;
-        if (isc_attach_database(status, short(name.size()), name.constData(), &handle,
+        if (client.attachDatabase(status, short(name.size()), name.constData(), &handle,
                                 dpb.size(), dpb.data())) {
             m_code = status[1];
             result.error = errorText(status);
@@ -146,7 +191,7 @@ private:
         result.ok = true;
         readInfo(&handle, result);
         ISC_STATUS_ARRAY detachStatus = {};
-        isc_detach_database(detachStatus, &handle);
+        client.detachDatabase(detachStatus, &handle);
         return result;
     }
 

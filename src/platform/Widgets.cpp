@@ -1,5 +1,7 @@
 #include "Widgets.h"
 
+#include "Pictures.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -97,7 +99,7 @@ void ExitEdit::focusOutEvent(QFocusEvent* event)
 
 PictureButton::PictureButton(QWidget* parent) : QToolButton(parent)
 {
-    setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    setIcon(picture(Picture::FolderOpen));
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -121,7 +123,7 @@ void PictureButton::paintEvent(QPaintEvent* event)
 
 BrowseEdit::BrowseEdit(QWidget* parent) : QLineEdit(parent)
 {
-    QAction* browse = addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+    QAction* browse = addAction(picture(Picture::FolderOpen),
                                 QLineEdit::TrailingPosition);
     browse->setObjectName(QStringLiteral("browse"));
     connect(browse, &QAction::triggered, this, &BrowseEdit::browseClicked);
