@@ -103,11 +103,15 @@ private Q_SLOTS:
         system->setText(db + (production ? QStringLiteral("POSSYS.FDB") : QStringLiteral("TRAINSYS.FDB")));
         const QByteArray stored = fileBytes(iniPath);
 
-        DatabaseTestDialog* dialog = nullptr;
+        // The dialog lives only while the button's handler runs: a guarded pointer tells that it
+        // is gone afterwards.
+        QPointer<DatabaseTestDialog> dialog;
+        bool opened = false;
         QTimer::singleShot(0, this, [&] {
             dialog = qobject_cast<DatabaseTestDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
+            opened = true;
             QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 30000);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Test GDB"));
             const QString set = production ? QStringLiteral("POS") : QStringLiteral("TRAIN");
@@ -124,7 +128,7 @@ private Q_SLOTS:
             dialog->findChild<QPushButton*>(QStringLiteral("button"))->click();
         });
         button->click();
-        QVERIFY(dialog);
+        QVERIFY(opened);
         QVERIFY(!dialog || !dialog->isVisible());
         QCOMPARE(fileBytes(iniPath), stored);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("DbAliases.cfg"))));
@@ -233,8 +237,10 @@ private Q_SLOTS:
         QWidget placeholder;
         RecordingPause pause(&placeholder);
         SystemClock clock;
+        QtFolderPicker folders; // never opened here
+        QtFilePicker files;
         auto window = std::make_unique<TfrmConfigTools>(dir.filePath(QStringLiteral("calvex")),
-                                                        Services{&boxes, nullptr, nullptr, &pause, &clock});
+                                                        Services{&boxes, &folders, &files, &pause, &clock});
         auto* button = window->findChild<QPushButton*>(QStringLiteral("btnTestGDB"));
         pause = RecordingPause(button);
         QVERIFY(button->isEnabled());
