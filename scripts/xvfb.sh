@@ -86,6 +86,10 @@ wait_no_window() {
 journey_session() {
     [[ -n "${CALVEX_JOURNEY_SESSION:-}" ]] && return 0
     export CALVEX_JOURNEY_SESSION=1 QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    # Without a runtime folder of its own, the accessibility bus of every session would share
+    # one socket under the home folder, and two journeys run at once would meet there.
+    XDG_RUNTIME_DIR=$(mktemp -d /tmp/calvex-runtime.XXXXXX)
+    export XDG_RUNTIME_DIR CALVEX_JOURNEY_RUNTIME=$XDG_RUNTIME_DIR
     if [[ $(id -u) -eq 0 ]] && unshare -n true 2>/dev/null; then
         exec unshare -n bash -c 'ip link set lo up && exec dbus-run-session -- bash "$@"' \
             bash "$0" "$@"

@@ -8,3 +8,6 @@ calvex_add_e2e(e2e_test_gdb test_gdb.sh)
 calvex_add_e2e(e2e_validation validation.sh)
 calvex_add_e2e(e2e_window_search window_search.sh)
 calvex_add_e2e(e2e_keyboard_only keyboard_only.sh)
+calvex_add_e2e(e2e_kill_during_apply kill_during_apply.sh)
+# Forty kills, each followed by two starts of the program: a minute or two on two cores.
+set_tests_properties(e2e_kill_during_apply PROPERTIES TIMEOUT 300)

@@ -20,7 +20,7 @@ finish() {
         wait "$pid" 2>/dev/null || true
     done
     xvfb_stop
-    rm -rf "$work"
+    rm -rf "$work" "${CALVEX_JOURNEY_RUNTIME:-}"
 }
 trap finish EXIT
 

@@ -21,6 +21,7 @@ finish() {
     local rc=$?
     [[ -n "$APP_PID" ]] && kill -9 "$APP_PID" 2>/dev/null || true
     xvfb_stop
+    [[ -z "${CALVEX_JOURNEY_RUNTIME:-}" ]] || rm -rf "$CALVEX_JOURNEY_RUNTIME"
     if ((rc == 0)); then rm -rf "$WORK"; else echo "journey failed; its folder is kept: $WORK" >&2; fi
 }
 trap finish EXIT
