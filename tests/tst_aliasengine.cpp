@@ -85,7 +85,9 @@ private Q_SLOTS:
     void shouldKeepValuesVerbatim();
     void shouldRefuse_data();
     void shouldRefuse();
-    void shouldFindAliasIgnoringCase();
+    void shouldMatchNamesAsTheFileDoes_data();
+    void shouldMatchNamesAsTheFileDoes();
+    void shouldTakeParameterNamesAsTheFileDoes();
     void shouldAcceptWhatOtherProgramsWrite_data();
     void shouldAcceptWhatOtherProgramsWrite();
     void shouldReportUnusablePath_data();
@@ -287,14 +289,62 @@ void TestAliasEngine::shouldRefuse()
     QCOMPARE(readAll(m_path), Fixture);
 }
 
-void TestAliasEngine::shouldFindAliasIgnoringCase()
+// The engine answers with the file's own rules (blanks trimmed, A-Z folded, nothing else), so it
+// never takes an operation that its save then finds no alias for.
+void TestAliasEngine::shouldMatchNamesAsTheFileDoes_data()
 {
-    QVERIFY(writeAll(m_path, Fixture));
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("added"); // added, not yet saved
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("other letter case") << Fixture << "" << "possys" << true;
+    QTest::newRow("blanks around the name") << Fixture << "" << " POSSYS\t" << true;
+    QTest::newRow("absent") << Fixture << "" << "ARCHIVE" << false;
+    QTest::newRow("added, other letter case") << Fixture << "Archive" << "ARCHIVE" << true;
+    QTest::newRow("line break before the name") << Fixture << "" << "\nPOSSYS" << false;
+    QTest::newRow("no-break space after the name") << Fixture << "" << "POSSYS\u00a0" << false;
+    QTest::newRow("added, other case of a letter beyond A-Z") << Fixture << "\u00c9T\u00c9" << "\u00e9t\u00e9" << false;
+    QTest::newRow("lines before the first alias are no alias")
+        << QByteArray("E=/\n[POSSYS]\nTYPE=INTRBASE\n") << "" << "" << false;
+    QTest::newRow("a blank name is no alias either")
+        << QByteArray("E=/\n[POSSYS]\nTYPE=INTRBASE\n") << "" << " " << false;
+}
+
+void TestAliasEngine::shouldMatchNamesAsTheFileDoes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, added);
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+
+    QVERIFY(writeAll(m_path, content));
     FileAliasEngine engine(m_path);
-    QVERIFY(engine.IsAlias(QStringLiteral("possys")));
-    QVERIFY(!engine.IsAlias(QStringLiteral("ARCHIVE")));
-    engine.AddAlias(QStringLiteral("Archive"), QStringLiteral("INTRBASE"), {});
-    QVERIFY(engine.IsAlias(QStringLiteral("ARCHIVE")));
+    if (!added.isEmpty())
+        engine.AddAlias(added, QStringLiteral("INTRBASE"), {});
+    QCOMPARE(engine.IsAlias(asked), found);
+    // A change the engine takes is one its save can carry out; one it refuses changes nothing.
+    const QString refused = engineError([&] { engine.ModifyAlias(asked, {QStringLiteral("USER NAME=POS")}); });
+    QCOMPARE(refused.isEmpty(), found);
+    const QString failed = engineError([&] { engine.SaveConfigFile(); });
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    if (added.isEmpty() && !found)
+        QCOMPARE(readAll(m_path), content);
+}
+
+// A blank other than space, TAB, VT or FF belongs to the parameter's name, as in the file: it
+// names another parameter and never takes the place of a default.
+void TestAliasEngine::shouldTakeParameterNamesAsTheFileDoes()
+{
+    {
+        FileAliasEngine engine(m_path);
+        engine.AddAlias(QStringLiteral("A"), QStringLiteral("INTRBASE"),
+                        {QStringLiteral("SERVER NAME\u00a0=/db/A.FDB")});
+        engine.SaveConfigFile();
+    }
+    const QByteArray file = readAll(m_path);
+    QVERIFY2(file.contains("\nSERVER NAME=\n"), file.constData());
+    QVERIFY2(file.contains("\nSERVER NAME\xa0=/db/A.FDB\n"), file.constData());
 }
 
 void TestAliasEngine::shouldAcceptWhatOtherProgramsWrite_data()

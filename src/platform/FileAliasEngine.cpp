@@ -23,14 +23,43 @@ const QString TypeName = QStringLiteral("TYPE");
 // Our saves hold the lock for milliseconds; a lock this old was left by a program that hung.
 constexpr std::chrono::seconds StaleLockTime(30);
 
+// Names are taken as the file's readers take them: trimmed of blanks (space, TAB, VT, FF, and
+// no other white space) and matched with A-Z folded, every other character exactly. Any other
+// rule would let the engine take an operation that its save then finds no alias for.
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\v') || c == QLatin1Char('\f');
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString paramName(const QString& line)
 {
-    return line.section(QLatin1Char('='), 0, 0).trimmed();
+    return trimBlanks(line.section(QLatin1Char('='), 0, 0));
+}
+
+QChar foldAscii(QChar c)
+{
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c;
 }
 
 bool sameName(const QString& a, const QString& b)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    const QString x = trimBlanks(a), y = trimBlanks(b);
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i)
+        if (foldAscii(x[i]) != foldAscii(y[i]))
+            return false;
+    return true;
 }
 
 bool hasLineBreak(const QString& text)
@@ -155,8 +184,13 @@ QByteArray FileAliasEngine::encoded(const IniDocument& document, const QString& 
 
 bool FileAliasEngine::inFile(const QString& name)
 {
+    // The lines before the first section belong to no alias, though the document holds them
+    // as a section without a name.
+    const QString trimmed = trimBlanks(name);
+    if (trimmed.isEmpty())
+        return false;
     const IniDocument& document = current();
-    const auto bytes = document.encode(name.trimmed());
+    const auto bytes = document.encode(trimmed);
     return bytes && document.hasSection(*bytes);
 }
 
@@ -203,6 +237,10 @@ void FileAliasEngine::AddAlias(const QString& name, const QString& driver,
 void FileAliasEngine::ModifyAlias(const QString& name, const QStringList& params)
 {
     checkParams(params);
+    if (trimBlanks(name).isEmpty() || hasLineBreak(name) || name.contains(QLatin1Char(']'))) {
+        throw EngineError(QStringLiteral("The alias %1 does not exist in the alias configuration %2")
+                              .arg(name, m_path));
+    }
     if (!IsAlias(name)) {
         throw EngineError(QStringLiteral("The alias %1 does not exist in the alias configuration %2")
                               .arg(name, m_path));
