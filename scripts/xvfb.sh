@@ -6,11 +6,20 @@ XVFB_PID=""
 # Starts Xvfb on a free display and exports DISPLAY. Without -noreset the server resets each
 # time its last client leaves, and a program connecting meanwhile (the tool right after a
 # search for its window) is refused.
+# With XVFB_AUTH=1 the server admits only clients that hold its key, which XAUTHORITY then names
+# (a file only the caller can read), as on a desktop.
 xvfb_start() {
-    local fifo
+    local fifo cookie="" auth=()
+    if [[ -n "${XVFB_AUTH:-}" ]]; then
+        cookie=$(mcookie)
+        XVFB_AUTH_DIR=$(mktemp -d /tmp/calvex-xauth.XXXXXX)
+        xauth -q -f "$XVFB_AUTH_DIR/server" add :0 . "$cookie" 2>/dev/null
+        auth=(-auth "$XVFB_AUTH_DIR/server")
+    fi
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -noreset -nolisten tcp "${auth[@]}" -screen 0 1280x1024x24 3>"$fifo" \
+        >/dev/null 2>&1 &
     XVFB_PID=$!
     local number
     if ! read -r -t 15 number <"$fifo"; then
@@ -20,6 +29,10 @@ xvfb_start() {
     fi
     rm -f "$fifo"
     export DISPLAY=":$number"
+    if [[ -n "$cookie" ]]; then
+        xauth -q -f "$XVFB_AUTH_DIR/client" add "$DISPLAY" . "$cookie" 2>/dev/null
+        export XAUTHORITY="$XVFB_AUTH_DIR/client"
+    fi
 }
 
 xvfb_stop() {
@@ -28,6 +41,7 @@ xvfb_stop() {
         wait "$XVFB_PID" 2>/dev/null || true
         XVFB_PID=""
     fi
+    [[ -z "${XVFB_AUTH_DIR:-}" ]] || rm -rf "$XVFB_AUTH_DIR"
 }
 
 # Prints the ids of the visible windows whose caption is exactly $1. A window that vanishes

@@ -11,3 +11,5 @@ calvex_add_e2e(e2e_keyboard_only keyboard_only.sh)
 calvex_add_e2e(e2e_kill_during_apply kill_during_apply.sh)
 # Forty kills, each followed by two starts of the program: a minute or two on two cores.
 set_tests_properties(e2e_kill_during_apply PROPERTIES TIMEOUT 300)
+calvex_add_e2e(e2e_root_safety root_safety.sh)
+set_tests_properties(e2e_root_safety PROPERTIES SKIP_RETURN_CODE 77)

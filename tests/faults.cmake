@@ -6,3 +6,6 @@ calvex_add_test(tst_faults_window SOURCES tst_faults_window.cpp LIBS calvex_app 
 target_include_directories(tst_faults_window PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 calvex_add_test(tst_archive_reset SOURCES tst_archive_reset.cpp LIBS calvex_app)
 target_include_directories(tst_archive_reset PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+# What another account plants under the names the tool uses.
+calvex_add_test(tst_planted_files SOURCES tst_planted_files.cpp LIBS calvex_platform TIMEOUT 120)
+target_include_directories(tst_planted_files PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)

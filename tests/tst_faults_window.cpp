@@ -297,13 +297,17 @@ void tst_FaultsWindow::shouldEndApplyWithErrorWhenAliasFileIsSpecial()
 void tst_FaultsWindow::shouldRemoveStaleTemporariesAtStart()
 {
     layOutShop();
-    QVERIFY(createEntries(shop(), {"Register.ini.k9Xq2Z", "DbAliases.cfg.Qw3rTy",
-                                   "Register.ini.bak", "Register.ini.bak.a1B2c3"}));
+    QVERIFY(createEntries(shop(), {".Register.ini.calvex-k9Xq2Z", ".DbAliases.cfg.calvex-Qw3rTy",
+                                   ".Register.ini.bak.calvex-a1B2c3", "Register.ini.bak",
+                                   "Register.ini.k9Xq2Z", "Register.ini.backup",
+                                   "DbAliases.cfg.SAVED1"}));
     FakeServices fake;
     TfrmConfigTools window(shop() + QStringLiteral("/calvex"), fake.services());
     QCOMPARE(boxesOf(fake), QStringList());
-    QCOMPARE(QDir(shop()).entryList({"Register.ini*", "DbAliases.cfg*"}, QDir::Files),
-             QStringList({"DbAliases.cfg", "Register.ini", "Register.ini.bak"}));
+    QCOMPARE(QDir(shop()).entryList({"*Register.ini*", "*DbAliases.cfg*"},
+                                    QDir::Files | QDir::Hidden),
+             QStringList({"DbAliases.cfg", "DbAliases.cfg.SAVED1", "Register.ini",
+                          "Register.ini.backup", "Register.ini.bak", "Register.ini.k9Xq2Z"}));
 }
 
 // OK keeps the settings as they were before it, and the first alias save the configuration, so a

@@ -71,7 +71,6 @@ private Q_SLOTS:
     void shouldCreateTargetOfDanglingLink();
     void shouldNeverShowReaderAnEmptyOrCutFile_data();
     void shouldNeverShowReaderAnEmptyOrCutFile();
-    void shouldRemoveOnlyOwnStaleTemporaries();
     void shouldSaveAliasesInFolderThatAllowsNoLockFile();
 
 private:
@@ -310,23 +309,6 @@ void tst_SharedFiles::shouldNeverShowReaderAnEmptyOrCutFile()
         QCOMPARE(mixed, 0);
     QCOMPARE(readAll(path), shorter);
     QCOMPARE(entriesOf(shop()), QStringList{QStringLiteral("Register.ini")});
-}
-
-void tst_SharedFiles::shouldRemoveOnlyOwnStaleTemporaries()
-{
-    QVERIFY(createEntries(shop(), {"Register.ini", "Register.ini.Ab12Cd", "Register.ini.zzzzzz",
-                                   "Register.ini.bak", "Register.ini.Ab12C", "Register.ini.Ab-12C",
-                                   "Register.ini.ABCDEF/", "Other.ini.abcdef",
-                                   "DbAliases.cfg.x1y2z3"}));
-    QVERIFY(QFile::link(shop() + "/Register.ini.zzzzzz", shop() + "/Register.ini.linked"));
-
-    removeStaleTemporaries(shop() + QStringLiteral("/Register.ini"));
-    removeStaleTemporaries(shop() + QStringLiteral("/DbAliases.cfg"));
-
-    QCOMPARE(entriesOf(shop()),
-             QStringList({"Other.ini.abcdef", "Register.ini", "Register.ini.ABCDEF",
-                          "Register.ini.Ab-12C", "Register.ini.Ab12C", "Register.ini.bak",
-                          "Register.ini.linked"}));
 }
 
 // Register.ini is rewritten in place in a folder that allows no temporary file; the alias

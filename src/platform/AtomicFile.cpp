@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -29,6 +30,8 @@ QString kindReason(mode_t mode)
                          : QStringLiteral("it is not a regular file");
 }
 
+const QString ChangedMeanwhile = QStringLiteral("the file changed while it was written");
+
 // The file a chain of symbolic links ends at, whether or not it exists.
 QByteArray resolveLinks(QByteArray path)
 {
@@ -53,6 +56,64 @@ QByteArray folderOf(const QByteArray& path)
     if (slash < 0)
         return ".";
     return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// An open descriptor, closed when it goes out of scope.
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    // Closes now and reports what close said (a deferred write error shows here).
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+// The folder that holds a file, opened once: every later step names the file relative to it,
+// so a folder swapped for a link meanwhile cannot send a step elsewhere.
+struct Place
+{
+    Fd folder;
+    QByteArray folderPath;
+    QByteArray name;
+};
+
+bool openPlace(const QByteArray& path, Place* place, int* error)
+{
+    place->folderPath = folderOf(path);
+    place->name = nameOf(path);
+    place->folder.reset(::open(place->folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!place->folder.valid()) {
+        *error = errno;
+        return false;
+    }
+    if (place->name.isEmpty() || place->name == "." || place->name == "..") {
+        *error = EISDIR;
+        return false;
+    }
+    return true;
 }
 
 bool writeAll(int fd, const QByteArray& content, off_t offset, int* error)
@@ -95,21 +156,6 @@ bool readAll(int fd, qint64 limit, QByteArray* content, int* error)
     }
 }
 
-// Syncs the folder so that a rename in it survives a power cut. A file system that cannot
-// sync folders (EINVAL) orders renames itself.
-bool syncFolder(const QByteArray& folder, int* error)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    *error = errno;
-    ::close(fd);
-    return synced;
-}
-
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
@@ -117,35 +163,43 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-// The folder allows no temporary file: the file itself is rewritten. Space for the new content
-// is reserved before any byte changes, and the old content is put back if the write fails.
-bool writeInPlace(const QByteArray& target, const struct stat& before, const QByteArray& content,
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A temporary file beside the target, made here and nowhere else: exclusive creation never
+// opens what another account put under that name, a link included.
+int createTemporary(const Place& place, QByteArray* name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray suffix(TemporaryMarkerLength, '\0');
+        for (char& c : suffix)
+            c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
+        *name = temporaryNameFor(place.name, suffix);
+        const int fd = ::openat(place.folder.get(), name->constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The folder allows no temporary file: the file itself, already open, is rewritten. Space for
+// the new content is reserved before any byte changes, and the old content is put back if the
+// write fails.
+bool writeInPlace(int fd, bool canRestore, const struct stat& opened, const QByteArray& content,
                   QString* error)
 {
-    int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    const bool canRestore = fd >= 0;
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return fail(error, reasonOf(errno));
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != before.st_ino ||
-        opened.st_dev != before.st_dev) {
-        ::close(fd);
-        return fail(error, QStringLiteral("the file changed while it was written"));
-    }
     QByteArray old;
     int code = 0;
-    if (canRestore && !readAll(fd, MaxSharedFileSize, &old, &code)) {
-        ::close(fd);
+    if (canRestore && !readAll(fd, MaxSharedFileSize, &old, &code))
         return fail(error, reasonOf(code));
-    }
-    if (content.size() > 0 &&
-        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(content.size())) != 0 &&
+    if (content.size() > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(content.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
-        code = errno; // ENOSPC, EDQUOT, EFBIG: nothing has changed yet
-        ::close(fd);
-        return fail(error, reasonOf(code));
+        return fail(error, reasonOf(errno)); // ENOSPC, EDQUOT, EFBIG: nothing has changed yet
     }
     bool written = writeAll(fd, content, 0, &code);
     if (written && content.size() < opened.st_size && ::ftruncate(fd, off_t(content.size())) != 0) {
@@ -156,20 +210,169 @@ bool writeInPlace(const QByteArray& target, const struct stat& before, const QBy
         int ignored = 0;
         if (canRestore && writeAll(fd, old, 0, &ignored))
             (void)::ftruncate(fd, off_t(old.size()));
-        ::close(fd);
         return fail(error, reasonOf(code));
     }
-    if (::fsync(fd) != 0) {
-        code = errno;
-        ::close(fd);
-        return fail(error, reasonOf(code));
+    if (::fsync(fd) != 0)
+        return fail(error, reasonOf(errno));
+    return true;
+}
+
+// Gives the new file the owner, group and mode it must have, on its descriptor.
+bool setAttributes(int fd, const struct stat* like, int* error)
+{
+    if (!like) {
+        if (::fchmod(fd, newFileMode()) == 0)
+            return true;
+        *error = errno;
+        return false;
     }
-    if (::close(fd) != 0)
+    // The suite's own account must still be able to write a file replaced by root.
+    bool kept = ::fchown(fd, like->st_uid, like->st_gid) == 0;
+    // Only root may give a file away; another writer keeps at least the group if it can.
+    if (!kept && errno == EPERM)
+        kept = ::fchown(fd, uid_t(-1), like->st_gid) == 0 || errno == EPERM;
+    if (!kept || ::fchmod(fd, like->st_mode & 07777) != 0) {
+        *error = errno;
+        return false;
+    }
+    return true;
+}
+
+enum class Links { Follow, Replace };
+
+// Opens a shared file for reading through one resolution of its path, and tells what it is.
+ReadOutcome openForReading(const QString& path, Fd* fd, struct stat* status, QString* error,
+                           qint64 limit)
+{
+    // Non-blocking: a FIFO must not stall the program until a writer appears.
+    fd->reset(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd->valid()) {
+        if (errno == ENOENT)
+            return ReadOutcome::Missing; // also behind a dangling link
+        fail(error, errno == ENXIO ? QStringLiteral("it is not a regular file") : reasonOf(errno));
+        return ReadOutcome::Failed;
+    }
+    if (::fstat(fd->get(), status) != 0)
+        fail(error, reasonOf(errno));
+    else if (!S_ISREG(status->st_mode))
+        fail(error, kindReason(status->st_mode));
+    else if (status->st_size > limit)
+        fail(error, QStringLiteral("it is larger than %1 bytes").arg(limit));
+    else
+        return ReadOutcome::Read;
+    return ReadOutcome::Failed;
+}
+
+ReadOutcome readOpened(int fd, qint64 limit, QByteArray* content, QString* error)
+{
+    int code = 0;
+    if (!readAll(fd, limit, content, &code)) {
+        content->clear();
+        fail(error, reasonOf(code));
+        return ReadOutcome::Failed;
+    }
+    if (content->size() > limit) {
+        content->clear();
+        fail(error, QStringLiteral("it is larger than %1 bytes").arg(limit));
+        return ReadOutcome::Failed;
+    }
+    return ReadOutcome::Read;
+}
+
+// Replaces the file named `place.name` in `place.folder`. With Links::Follow the caller has
+// resolved the path, and an entry that is a link now was swapped in meanwhile: the write stops.
+// With Links::Replace whatever stands under the name (a link, a FIFO) is replaced, never opened.
+// `like` gives owner, group and mode; without it an existing file keeps its own.
+bool replaceIn(const Place& place, const QByteArray& content, Links links, const struct stat* like,
+               QString* error)
+{
+    const int dir = place.folder.get();
+    const char* name = place.name.constData();
+    struct stat before
+    {
+    };
+    bool exists = ::fstatat(dir, name, &before, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT)
+        return fail(error, reasonOf(errno));
+    if (exists && S_ISLNK(before.st_mode) && links == Links::Follow)
+        return fail(error, ChangedMeanwhile);
+    if (exists && S_ISDIR(before.st_mode))
+        return fail(error, kindReason(before.st_mode));
+
+    // The file's own protection must hold, although the folder would allow a rename; the open
+    // descriptor is also the file rewritten in place where no temporary file can be made.
+    Fd existing;
+    bool canRestore = false;
+    struct stat opened
+    {
+    };
+    const bool regular = exists && S_ISREG(before.st_mode);
+    if (exists && !regular && links == Links::Follow)
+        return fail(error, kindReason(before.st_mode));
+    if (regular) {
+        const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+        existing.reset(::openat(dir, name, O_RDWR | flags));
+        canRestore = existing.valid();
+        if (!existing.valid() && errno == EACCES)
+            existing.reset(::openat(dir, name, O_WRONLY | flags));
+        if (!existing.valid())
+            return fail(error, errno == ELOOP ? ChangedMeanwhile : reasonOf(errno));
+        if (::fstat(existing.get(), &opened) != 0)
+            return fail(error, reasonOf(errno));
+        if (!S_ISREG(opened.st_mode) || !sameFile(opened, before))
+            return fail(error, ChangedMeanwhile);
+        if (!like)
+            like = &opened;
+    }
+
+    QByteArray temporary;
+    Fd fd(createTemporary(place, &temporary));
+    if (!fd.valid()) {
+        if (regular && (errno == EACCES || errno == EPERM))
+            return writeInPlace(existing.get(), canRestore, opened, content, error);
+        return fail(error, reasonOf(errno));
+    }
+    auto abandon = [&](int code) {
+        fd.reset();
+        ::unlinkat(dir, temporary.constData(), 0);
+        return fail(error, reasonOf(code));
+    };
+
+    int code = 0;
+    if (!setAttributes(fd.get(), like, &code))
+        return abandon(code);
+    if (!writeAll(fd.get(), content, 0, &code))
+        return abandon(code);
+    if (::fsync(fd.get()) != 0)
+        return abandon(errno);
+    if (fd.close() != 0)
+        return abandon(errno);
+
+    // What is replaced must still be what was checked: never a link or file put there since.
+    struct stat now
+    {
+    };
+    const bool stillThere = ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (links == Links::Follow && (stillThere != exists || (exists && !sameFile(now, before)))) {
+        ::unlinkat(dir, temporary.constData(), 0);
+        return fail(error, ChangedMeanwhile);
+    }
+    if (::renameat(dir, temporary.constData(), dir, name) != 0)
+        return abandon(errno);
+    // The rename survives a power cut only once the folder is synced. A file system that
+    // cannot sync folders (EINVAL) orders renames itself.
+    if (::fsync(dir) != 0 && errno != EINVAL)
         return fail(error, reasonOf(errno));
     return true;
 }
 
 } // namespace
+
+QByteArray temporaryNameFor(const QByteArray& name, const QByteArray& marker)
+{
+    return '.' + name + ".calvex-" + marker;
+}
 
 bool FileStamp::operator==(const FileStamp& o) const
 {
@@ -179,7 +382,9 @@ bool FileStamp::operator==(const FileStamp& o) const
 
 FileStamp stampOf(const QString& path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     FileStamp stamp;
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return stamp;
@@ -195,103 +400,35 @@ FileStamp stampOf(const QString& path)
 ReadOutcome readSharedFile(const QString& path, QByteArray* content, QString* error, qint64 limit)
 {
     content->clear();
-    // Non-blocking: a FIFO must not stall the program until a writer appears.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return ReadOutcome::Missing; // also behind a dangling link
-        if (error)
-            *error = errno == ENXIO ? QStringLiteral("it is not a regular file") : reasonOf(errno);
-        return ReadOutcome::Failed;
-    }
-    struct stat status {};
-    QString reason;
-    int code = 0;
-    if (::fstat(fd, &status) != 0)
-        reason = reasonOf(errno);
-    else if (!S_ISREG(status.st_mode))
-        reason = kindReason(status.st_mode);
-    else if (status.st_size > limit)
-        reason = QStringLiteral("it is larger than %1 bytes").arg(limit);
-    else if (!readAll(fd, limit, content, &code))
-        reason = reasonOf(code);
-    else if (content->size() > limit)
-        reason = QStringLiteral("it is larger than %1 bytes").arg(limit);
-    ::close(fd);
-    if (reason.isEmpty())
-        return ReadOutcome::Read;
-    content->clear();
-    if (error)
-        *error = reason;
-    return ReadOutcome::Failed;
+    Fd fd;
+    struct stat status
+    {
+    };
+    const ReadOutcome outcome = openForReading(path, &fd, &status, error, limit);
+    if (outcome != ReadOutcome::Read)
+        return outcome;
+    return readOpened(fd.get(), limit, content, error);
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& content, QString* error)
 {
-    const QByteArray target = resolveLinks(QFile::encodeName(path));
-
-    struct stat before {};
-    const bool exists = ::stat(target.constData(), &before) == 0;
-    if (!exists && errno != ENOENT)
-        return fail(error, reasonOf(errno));
-    if (exists) {
-        if (!S_ISREG(before.st_mode))
-            return fail(error, kindReason(before.st_mode));
-        // The rename would succeed on a read-only file; the file's own protection must hold.
-        if (::access(target.constData(), W_OK) != 0)
-            return fail(error, reasonOf(errno));
-    }
-
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        if (exists && (errno == EACCES || errno == EPERM))
-            return writeInPlace(target, before, content, error);
-        return fail(error, reasonOf(errno));
-    }
-    auto abandon = [&](int code) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return fail(error, reasonOf(code));
-    };
-
-    if (exists) {
-        // The suite's own account must still be able to write a file replaced by root.
-        bool kept = ::fchown(fd, before.st_uid, before.st_gid) == 0;
-        // Only root may give a file away; another writer keeps at least the group if it can.
-        if (!kept && errno == EPERM)
-            kept = ::fchown(fd, uid_t(-1), before.st_gid) == 0 || errno == EPERM;
-        if (!kept || ::fchmod(fd, before.st_mode & 07777) != 0)
-            return abandon(errno);
-    } else if (::fchmod(fd, newFileMode()) != 0) {
-        return abandon(errno);
-    }
-
+    // The path is resolved once; every step after that works on the folder's descriptor.
+    Place place;
     int code = 0;
-    if (!writeAll(fd, content, 0, &code))
-        return abandon(code);
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        code = errno;
-        ::unlink(temporary.constData());
+    if (!openPlace(resolveLinks(QFile::encodeName(path)), &place, &code))
         return fail(error, reasonOf(code));
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        code = errno;
-        ::unlink(temporary.constData());
-        return fail(error, reasonOf(code));
-    }
-    if (!syncFolder(folderOf(target), &code))
-        return fail(error, reasonOf(code));
-    return true;
+    return replaceIn(place, content, Links::Follow, nullptr, error);
 }
 
 bool backUpFile(const QString& path, QString* error)
 {
+    // The copy's content, owner and mode all come from one open of the file.
+    Fd fd;
+    struct stat original
+    {
+    };
     QByteArray content;
-    switch (readSharedFile(path, &content, error)) {
+    switch (openForReading(path, &fd, &original, error, MaxSharedFileSize)) {
     case ReadOutcome::Missing:
         return true;
     case ReadOutcome::Failed:
@@ -299,42 +436,48 @@ bool backUpFile(const QString& path, QString* error)
     case ReadOutcome::Read:
         break;
     }
-    const QByteArray target = resolveLinks(QFile::encodeName(path));
-    struct stat original {};
-    if (::stat(target.constData(), &original) != 0)
-        return fail(error, reasonOf(errno));
-    const QString backup = QFile::decodeName(target) + QStringLiteral(".bak");
-    if (!writeFileAtomically(backup, content, error))
+    if (readOpened(fd.get(), MaxSharedFileSize, &content, error) != ReadOutcome::Read)
         return false;
-    // The copy is as private as the file: an earlier backup may have had other attributes.
-    const QByteArray native = QFile::encodeName(backup);
-    if (::chown(native.constData(), original.st_uid, original.st_gid) != 0 && errno == EPERM)
-        (void)::chown(native.constData(), uid_t(-1), original.st_gid);
-    if (::chmod(native.constData(), original.st_mode & 07777) != 0)
-        return fail(error, reasonOf(errno));
-    return true;
+    // Beside the name the technician knows, whatever that name links to; and whatever stands
+    // under the backup's name is replaced, never written through.
+    Place place;
+    int code = 0;
+    if (!openPlace(QFile::encodeName(path) + ".bak", &place, &code))
+        return fail(error, reasonOf(code));
+    return replaceIn(place, content, Links::Replace, &original, error);
 }
 
 void removeStaleTemporaries(const QString& path)
 {
-    const QByteArray target = resolveLinks(QFile::encodeName(path));
-    const QByteArray folder = folderOf(target);
-    const QByteArray prefix = target.mid(target.lastIndexOf('/') + 1) + '.';
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
+    Place place;
+    int code = 0;
+    if (!openPlace(QFile::encodeName(path), &place, &code))
         return;
+    const QByteArray prefix = temporaryNameFor(place.name, QByteArray());
+    const int scan = ::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = scan >= 0 ? ::fdopendir(scan) : nullptr;
+    if (!dir) {
+        if (scan >= 0)
+            ::close(scan);
+        return;
+    }
+    const uid_t self = ::geteuid();
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        if (name.size() != prefix.size() + TemporaryMarkerLength || !name.startsWith(prefix))
             continue;
         bool pattern = true;
         for (char c : name.mid(prefix.size()))
-            pattern = pattern && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                  (c >= '0' && c <= '9'));
-        const QByteArray full = folder + '/' + name;
-        struct stat status {};
-        if (pattern && ::lstat(full.constData(), &status) == 0 && S_ISREG(status.st_mode))
-            ::unlink(full.constData());
+            pattern = pattern &&
+                      ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        // Only what this account left: a file of that name that someone else made is theirs.
+        struct stat status
+        {
+        };
+        if (pattern &&
+            ::fstatat(place.folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == self)
+            ::unlinkat(place.folder.get(), name.constData(), 0);
     }
     ::closedir(dir);
 }

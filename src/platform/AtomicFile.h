@@ -33,11 +33,13 @@ ReadOutcome readSharedFile(const QString& path, QByteArray* content, QString* er
                            qint64 limit = MaxSharedFileSize);
 
 // Replaces the whole content of the file at `path` so that readers see either the old or the
-// new content, never a mix: a temporary file "<name>.XXXXXX" in the same folder, written and
-// synced, renamed over the old one, then the folder synced, so that a write reported done
-// survives a power cut.
+// new content, never a mix: a temporary file in the same folder (see temporaryNameFor), written
+// and synced, renamed over the old one, then the folder synced, so that a write reported done
+// survives a power cut. The path is resolved once; every later step names the file relative to
+// its folder's open descriptor, so nothing swapped in meanwhile is written, chowned or removed.
 // - a symbolic link is followed: the file it points at is replaced (or created), the link stays;
-// - the replaced file keeps its permission bits, owner and group;
+//   a file swapped for a link during the write stops it ("the file changed while it was written");
+// - the replaced file keeps its permission bits, owner and group (set on the new descriptor);
 // - an existing file that is not writable is refused, although the folder would allow a rename;
 // - a writable file in a folder where no temporary file can be made is rewritten in place: the
 //   space is reserved first and the old content put back if the write fails, so the file is
@@ -47,12 +49,19 @@ ReadOutcome readSharedFile(const QString& path, QByteArray* content, QString* er
 // is then unchanged.
 bool writeFileAtomically(const QString& path, const QByteArray& content, QString* error = nullptr);
 
-// Keeps the file's present content as "<path>.bak" (written as writeFileAtomically does, with the
-// file's mode, owner and group), so a technician can undo a change by hand. A missing file has
-// nothing to keep. Returns false with a short reason when no copy could be made.
+// Keeps the file's present content as "<path>.bak" beside the name `path` (also when `path` is
+// a link), so a technician can undo a change by hand. Content, owner, group and mode come from
+// one open of the file; whatever stands under the backup's name (an older copy, a link, a FIFO)
+// is replaced, never written through. A missing file has nothing to keep. Returns false with a
+// short reason when no copy could be made.
 bool backUpFile(const QString& path, QString* error = nullptr);
 
-// Removes what an interrupted write of the file at `path` left beside it: regular files named
-// "<name>.XXXXXX" (six letters or digits), the temporary files of writeFileAtomically. Only the
-// program's single running copy may call it, before it writes.
+// The temporary files of the writes are ".<name>.calvex-XXXXXX" (six letters or digits): a name
+// no person gives a copy of their own.
+constexpr int TemporaryMarkerLength = 6;
+QByteArray temporaryNameFor(const QByteArray& name, const QByteArray& marker);
+
+// Removes what an interrupted write of the file at `path` left in its folder: regular files of
+// exactly the temporary pattern that the running account owns. Nothing else is touched, and no
+// link is followed. Only the program's single running copy may call it, before it writes.
 void removeStaleTemporaries(const QString& path);

@@ -4,11 +4,12 @@
 #include "Errors.h"
 
 #include <QFile>
-#include <QLockFile>
+#include <QSysInfo>
 #include <QtDebug>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,9 +20,6 @@
 namespace {
 
 const QString TypeName = QStringLiteral("TYPE");
-
-// Our saves hold the lock for milliseconds; a lock this old was left by a program that hung.
-constexpr std::chrono::seconds StaleLockTime(30);
 
 // Names are taken as the file's readers take them: trimmed of blanks (space, TAB, VT, FF, and
 // no other white space) and matched with A-Z folded, every other character exactly. Any other
@@ -95,6 +93,109 @@ bool isComment(const QString& trimmed)
     return trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
 }
 
+bool waitForLock(int fd, std::chrono::milliseconds wait)
+{
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= until) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The lock beside the configuration, "<file>.lock": an exclusive flock on it, as Qt's lock
+// files take too, so the operating system releases it when its holder dies and no stale lock
+// is ever guessed at or removed. It is opened in the folder's descriptor without following a
+// link and without blocking, so a link or FIFO planted under its name is an error at once.
+class LockFile
+{
+public:
+    enum Outcome { Locked, NoFolderAccess, Busy, Failed };
+    LockFile() = default;
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+    ~LockFile()
+    {
+        if (m_fd < 0)
+            return;
+        // Removed only while it is still the file this lock holds, then released by closing.
+        struct stat held {}, named {};
+        if (::fstat(m_fd, &held) == 0 &&
+            ::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            ::unlinkat(m_folder, m_name.constData(), 0);
+        ::close(m_fd);
+        ::close(m_folder);
+    }
+
+    Outcome lock(const QString& path, std::chrono::milliseconds wait, QString* reason)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        const qsizetype slash = native.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? "/" : native.left(slash);
+        m_name = native.mid(slash + 1);
+        m_folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_folder < 0)
+            return failed(reason);
+        m_fd = ::openat(m_folder, m_name.constData(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+        if (m_fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            ::close(m_folder);
+            m_folder = -1;
+            return NoFolderAccess;
+        }
+        if (m_fd < 0 && errno != ELOOP && errno != ENXIO)
+            return failed(reason);
+        struct stat status {};
+        if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            *reason = QStringLiteral("the lock file %1 is not a regular file").arg(path);
+            return Failed;
+        }
+        if (!waitForLock(m_fd, wait)) {
+            if (errno != EWOULDBLOCK)
+                return failed(reason);
+            *reason = holder();
+            ::close(m_fd); // never ours to remove
+            m_fd = -1;
+            return Busy;
+        }
+        // Who holds it, in the form Qt's lock files use: process, program, host.
+        const QByteArray info = QByteArray::number(qint64(::getpid())) + "\nCalvex\n" +
+                                QSysInfo::machineHostName().toUtf8() + '\n';
+        if (::ftruncate(m_fd, 0) == 0)
+            (void)::pwrite(m_fd, info.constData(), size_t(info.size()), 0);
+        return Locked;
+    }
+
+private:
+    Outcome failed(QString* reason)
+    {
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        return Failed;
+    }
+
+    QString holder() const
+    {
+        char buffer[512];
+        const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, 0);
+        const QList<QByteArray> lines = QByteArray(buffer, n > 0 ? n : 0).split('\n');
+        bool isNumber = false;
+        const qint64 pid = lines.value(0).toLongLong(&isNumber);
+        if (!isNumber || pid <= 0 || lines.size() < 3)
+            return QString();
+        return QStringLiteral(" (process %1 on %2)").arg(pid).arg(QString::fromUtf8(lines.at(2)));
+    }
+
+    int m_folder = -1;
+    int m_fd = -1;
+    QByteArray m_name;
+};
+
 // An exclusive advisory lock on the configuration file itself, held until destruction.
 class FileLock
 {
@@ -114,15 +215,9 @@ public:
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (m_fd < 0)
             return errno == ENOENT ? NoFile : Failed;
-        const auto until = std::chrono::steady_clock::now() + wait;
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                return Failed;
-            if (std::chrono::steady_clock::now() >= until)
-                return Busy;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return Locked;
+        if (waitForLock(m_fd, wait))
+            return Locked;
+        return errno == EWOULDBLOCK ? Busy : Failed;
     }
 
 private:
@@ -264,23 +359,20 @@ void FileAliasEngine::SaveConfigFile()
     };
 
     const QString lockPath = m_path + QLatin1String(".lock");
-    QLockFile lock(lockPath);
-    lock.setStaleLockTime(StaleLockTime);
+    LockFile lock;
+    QString lockReason;
     // In a folder that allows no lock file beside it, the file itself is locked: it is then
     // rewritten in place, like Register.ini in that folder.
     FileLock ownLock;
-    if (!lock.tryLock(m_lockWait)) {
-        if (lock.error() == QLockFile::LockFailedError) {
-            qint64 pid = 0;
-            QString host, program;
-            QString holder;
-            if (lock.getLockInfo(&pid, &host, &program))
-                holder = QStringLiteral(" (process %1 on %2)").arg(pid).arg(host);
-            throw EngineError(QStringLiteral("The alias configuration %1 is locked by another program%2")
-                                  .arg(m_path, holder));
-        }
-        if (lock.error() != QLockFile::PermissionError)
-            throw cannotSave(QStringLiteral("cannot create the lock file %1").arg(lockPath));
+    switch (lock.lock(lockPath, m_lockWait, &lockReason)) {
+    case LockFile::Locked:
+        break;
+    case LockFile::Busy:
+        throw EngineError(QStringLiteral("The alias configuration %1 is locked by another program%2")
+                              .arg(m_path, lockReason));
+    case LockFile::Failed:
+        throw cannotSave(lockReason);
+    case LockFile::NoFolderAccess:
         switch (ownLock.lock(m_path, m_lockWait)) {
         case FileLock::Locked:
         case FileLock::NoFile: // nothing to lock; the write reports what stops it

@@ -180,8 +180,8 @@ state() {
 
 # The temporary files of the atomic writes, the backups' included.
 temporaries() {
-    find "$INST" -maxdepth 1 \( -name 'Register.ini.*' -o -name 'DbAliases.cfg.*' \) \
-        ! -name '*.bak' ! -name 'DbAliases.cfg.lock' -printf '%f\n'
+    find "$INST" -maxdepth 1 \( -name '.Register.ini*.calvex-*' -o -name '.DbAliases.cfg*.calvex-*' \) \
+        -printf '%f\n'
 }
 
 restore() { cp "$WORK"/old/{Register.ini,DbAliases.cfg} "$INST/"; }
@@ -256,8 +256,8 @@ echo "kills before the first change ${landed[old]}, during the writes ${landed[m
 restore
 [[ ! -e "$WORK/stale.lock" ]] || cp "$WORK/stale.lock" "$INST/DbAliases.cfg.lock"
 for file in Register.ini DbAliases.cfg; do
-    head -c 100 "$WORK/new/$file" >"$INST/$file.k1LL3d"
-    head -c 100 "$WORK/old/$file" >"$INST/$file.bak.k1LL3d"
+    head -c 100 "$WORK/new/$file" >"$INST/.$file.calvex-k1LL3d"
+    head -c 100 "$WORK/old/$file" >"$INST/.$file.bak.calvex-k1LL3d"
 done
 start_tool
 leftovers=$(temporaries)

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cerrno>
+#include <chrono>
+#include <poll.h>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -137,6 +139,46 @@ inline QByteArray inUnprivilegedChild(const std::function<QByteArray()>& action)
     char buffer[4096];
     for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
         text.append(buffer, n);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text;
+}
+
+// Runs `action` in a child process and returns what it returned; a child still running after
+// `limit` is killed and "(still running)" is returned, so a call that blocks fails a test
+// instead of hanging it.
+inline QByteArray inChildWithin(const std::function<QByteArray()>& action,
+                                std::chrono::milliseconds limit)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "(no pipe)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const QByteArray text = action();
+        const bool sent = ::write(channel[1], text.constData(), text.size()) == text.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray text;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    pollfd ready{channel[0], POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&ready, 1, int(left.count())) <= 0) {
+            ::kill(child, SIGKILL);
+            text = "(still running)";
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, n);
+    }
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
