@@ -2,6 +2,7 @@
 #include "Errors.h"
 #include "FaultInjection.h"
 #include "FileAliasEngine.h"
+#include "RunIdentity.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void shouldRemoveOnlyLeftoversOfItsOwnWrites();
     void shouldRefuseALockThatIsNotARegularFileAtOnce_data();
     void shouldRefuseALockThatIsNotARegularFileAtOnce();
+    void shouldDecideWhoseRightsTheRunHas_data();
+    void shouldDecideWhoseRightsTheRunHas();
 
 private:
     QString shop() const { return m_dir->filePath(QStringLiteral("shop")); }
@@ -267,6 +270,54 @@ void tst_PlantedFiles::shouldRefuseALockThatIsNotARegularFileAtOnce()
     QCOMPARE(entriesOf(outside()), outsideBefore);
     if (planted == Planted::LinkToFile)
         QCOMPARE(readAll(victim), QByteArray("the victim's own bytes"));
+}
+
+void tst_PlantedFiles::shouldDecideWhoseRightsTheRunHas_data()
+{
+    QTest::addColumn<uid_t>("runner");      // the effective user of the program
+    QTest::addColumn<bool>("othersFolder"); // the folder belongs to an account other than root
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("rootGroup"); // the folder's group is root's
+    QTest::addColumn<int>("kind");
+    const int keep = IdentityDecision::Keep, change = IdentityDecision::Switch,
+              refuse = IdentityDecision::Refuse;
+    QTest::newRow("root, the account's folder") << uid_t(0) << true << 0755 << true << change;
+    QTest::newRow("root, the account's open folder") << uid_t(0) << true << 0777 << false << change;
+    QTest::newRow("root, root's own folder") << uid_t(0) << false << 0755 << true << keep;
+    QTest::newRow("root, root's group writes") << uid_t(0) << false << 0775 << true << keep;
+    QTest::newRow("root, another group writes") << uid_t(0) << false << 0775 << false << refuse;
+    QTest::newRow("root, everyone writes") << uid_t(0) << false << 0757 << true << refuse;
+    QTest::newRow("root, everyone writes, sticky") << uid_t(0) << false << 01777 << true << refuse;
+    QTest::newRow("not root, an open folder") << uid_t(1000) << false << 0777 << false << keep;
+}
+
+void tst_PlantedFiles::shouldDecideWhoseRightsTheRunHas()
+{
+    QFETCH(uid_t, runner);
+    QFETCH(bool, othersFolder);
+    QFETCH(int, mode);
+    QFETCH(bool, rootGroup);
+    QFETCH(int, kind);
+    if (::geteuid() != 0)
+        QSKIP("the folder's owner and group are set as root");
+    const QByteArray folder = QFile::encodeName(shop());
+    QCOMPARE(::chown(folder.constData(), othersFolder ? NobodyId : 0, rootGroup ? 0 : NobodyId), 0);
+    QCOMPARE(::chmod(folder.constData(), mode_t(mode)), 0);
+
+    const IdentityDecision decision = decideIdentity(folder, runner);
+
+    QCOMPARE(int(decision.kind), kind);
+    if (kind == IdentityDecision::Switch) {
+        QCOMPARE(decision.uid, NobodyId);
+        QCOMPARE(decision.account, QByteArray("nobody"));
+        QCOMPARE(decision.gid, gid_t(65534)); // nobody's own group, not the folder's
+    }
+    if (kind == IdentityDecision::Refuse) {
+        QVERIFY2(decision.message.startsWith(
+                     QStringLiteral("Calvex will not run with root's rights in %1: ").arg(shop())),
+                 qPrintable(decision.message));
+        QVERIFY(decision.message.contains(QLatin1String("chmod go-w")));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_PlantedFiles)
