@@ -5,7 +5,7 @@ set -euo pipefail
 
 EXTRA_PACKAGES=("${EXTRA_PACKAGES[@]+"${EXTRA_PACKAGES[@]}"}")
 PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6test6 libgl-dev fonts-dejavu-core
-          xvfb xauth xdotool imagemagick x11-utils xclip desktop-file-utils qt6ct
+          xvfb xauth strace xdotool imagemagick x11-utils xclip desktop-file-utils qt6ct
           iproute2 dbus-daemon dbus-bin dbus-session-bus-common at-spi2-core python3-gi
           gir1.2-atspi-2.0)
 # "Test GDB": the Firebird client and its headers, the embedded engine for local files, and

@@ -51,7 +51,7 @@ listing() {
 }
 
 xvfb_start
-for copy in a b c; do install_copy "$copy"; done
+for copy in a b c d; do install_copy "$copy"; done
 
 start_copy a
 a=$started
@@ -87,4 +87,21 @@ c=$started
 main=$(wait_window "$MAIN" 20) || fail "the third copy did not open its main window"
 [[ $(xdotool getwindowpid "$main") == "$c" ]] || fail "the main window is not the third copy's"
 kill -0 "$c" 2>/dev/null || fail "the third copy ended"
+
+# The guard is taken before Qt starts: a copy binds the name before it connects to the display.
+(cd "$work/d-cwd" && exec strace -f -e trace=bind,connect -o "$work/d.trace" "$work/d/calvex") \
+    >"$work/d.log" 2>&1 &
+pids+=("$!")
+box=$(wait_window "Error" 20) || fail "the fourth copy showed no box captioned Error"
+# Traced, the copy takes input a little later: Return is pressed until the box has gone.
+for ((try = 0; try < 30; try++)); do
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --window "$box" Return 2>/dev/null || true
+    wait_exit "${pids[-1]}" 1 && break
+done
+kill -0 "${pids[-1]}" 2>/dev/null && fail "the fourth copy did not exit after OK"
+guard_line=$(grep -n 'bind(.*POS_REGISTRATION' "$work/d.trace" | head -n1 | cut -d: -f1)
+display_line=$(grep -n 'connect(.*X11-unix' "$work/d.trace" | head -n1 | cut -d: -f1)
+[[ -n "$guard_line" && -n "$display_line" ]] || fail "the trace shows no guard or no display: $(cat "$work/d.trace")"
+((guard_line < display_line)) || fail "the copy connected to the display before it took the guard"
 echo "PASS"
