@@ -134,6 +134,10 @@ void TestAliasEngine::shouldEditParamList_data()
     QTest::newRow("empty value removes") << two << "Server Name" << ""
                                          << QStringList{"USER NAME=SYSDBA"};
     QTest::newRow("empty value adds none") << two << "PASSWORD" << "" << two;
+    // As the configuration file matches names: only A-Z fold, other letters match exactly.
+    QTest::newRow("other letters are not folded")
+        << QStringList{"SERVER NAME=/a.fdb", QStringLiteral("\u00c4RA=1")} << QStringLiteral("\u00e4RA") << "2"
+        << QStringList{"SERVER NAME=/a.fdb", QStringLiteral("\u00c4RA=1"), QStringLiteral("\u00e4RA=2")};
 }
 
 void TestAliasEngine::shouldEditParamList()

@@ -34,9 +34,7 @@ struct Status
 
 Status statusOf(const QString& path)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     Status status;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return status;

@@ -1,13 +1,15 @@
 #include "AliasEngine.h"
 
+#include "NameRule.h"
+
 namespace {
 
-// The line's name is what precedes its first '='; names are matched trimmed, case ignored.
+// The line's name is what precedes its first '=', matched as the configuration file matches it.
 qsizetype indexOfName(const QStringList& lines, const QString& name)
 {
-    const QString wanted = name.trimmed();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].section(QLatin1Char('='), 0, 0).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+        if (NameRule::same(QStringView(lines[i].section(QLatin1Char('='), 0, 0)),
+                           QStringView(name)))
             return i;
     }
     return -1;

@@ -289,9 +289,7 @@ bool replaceIn(const Place& place, const QByteArray& content, Links links, const
 {
     const int dir = place.folder.get();
     const char* name = place.name.constData();
-    struct stat before
-    {
-    };
+    struct stat before = {};
     bool exists = ::fstatat(dir, name, &before, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT)
         return fail(error, reasonOf(errno));
@@ -304,9 +302,7 @@ bool replaceIn(const Place& place, const QByteArray& content, Links links, const
     // descriptor is also the file rewritten in place where no temporary file can be made.
     Fd existing;
     bool canRestore = false;
-    struct stat opened
-    {
-    };
+    struct stat opened = {};
     const bool regular = exists && S_ISREG(before.st_mode);
     if (exists && !regular && links == Links::Follow)
         return fail(error, kindReason(before.st_mode));
@@ -350,9 +346,7 @@ bool replaceIn(const Place& place, const QByteArray& content, Links links, const
         return abandon(errno);
 
     // What is replaced must still be what was checked: never a link or file put there since.
-    struct stat now
-    {
-    };
+    struct stat now = {};
     const bool stillThere = ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0;
     if (links == Links::Follow && (stillThere != exists || (exists && !sameFile(now, before)))) {
         ::unlinkat(dir, temporary.constData(), 0);
@@ -382,11 +376,14 @@ bool FileStamp::operator==(const FileStamp& o) const
 
 FileStamp stampOf(const QString& path)
 {
-    struct stat status
-    {
-    };
+    return stampOf(QFile::encodeName(path));
+}
+
+FileStamp stampOf(const QByteArray& nativePath)
+{
+    struct stat status = {};
     FileStamp stamp;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::stat(nativePath.constData(), &status) != 0)
         return stamp;
     stamp.exists = true;
     stamp.device = status.st_dev;
@@ -401,9 +398,7 @@ ReadOutcome readSharedFile(const QString& path, QByteArray* content, QString* er
 {
     content->clear();
     Fd fd;
-    struct stat status
-    {
-    };
+    struct stat status = {};
     const ReadOutcome outcome = openForReading(path, &fd, &status, error, limit);
     if (outcome != ReadOutcome::Read)
         return outcome;
@@ -424,9 +419,7 @@ bool backUpFile(const QString& path, QString* error)
 {
     // The copy's content, owner and mode all come from one open of the file.
     Fd fd;
-    struct stat original
-    {
-    };
+    struct stat original = {};
     QByteArray content;
     switch (openForReading(path, &fd, &original, error, MaxSharedFileSize)) {
     case ReadOutcome::Missing:
@@ -471,9 +464,7 @@ void removeStaleTemporaries(const QString& path)
             pattern = pattern &&
                       ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
         // Only what this account left: a file of that name that someone else made is theirs.
-        struct stat status
-        {
-        };
+        struct stat status = {};
         if (pattern &&
             ::fstatat(place.folder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(status.st_mode) && status.st_uid == self)

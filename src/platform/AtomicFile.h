@@ -25,6 +25,7 @@ struct FileStamp
     bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };
 FileStamp stampOf(const QString& path);
+FileStamp stampOf(const QByteArray& nativePath);
 
 // Reads the whole file at `path` (a link is followed). `Missing` when nothing is there, also
 // behind a dangling link; `Failed` with a short reason in `error` when the path names something

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "Errors.h"
+#include "NameRule.h"
 
 #include <QFile>
 #include <QSysInfo>
@@ -21,22 +22,10 @@ namespace {
 
 const QString TypeName = QStringLiteral("TYPE");
 
-// Names are taken as the file's readers take them: trimmed of blanks (space, TAB, VT, FF, and
-// no other white space) and matched with A-Z folded, every other character exactly. Any other
-// rule would let the engine take an operation that its save then finds no alias for.
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\v') || c == QLatin1Char('\f');
-}
 
 QString trimBlanks(const QString& text)
 {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
+    return NameRule::trimmed(QStringView(text)).toString();
 }
 
 QString paramName(const QString& line)
@@ -44,20 +33,9 @@ QString paramName(const QString& line)
     return trimBlanks(line.section(QLatin1Char('='), 0, 0));
 }
 
-QChar foldAscii(QChar c)
-{
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c;
-}
-
 bool sameName(const QString& a, const QString& b)
 {
-    const QString x = trimBlanks(a), y = trimBlanks(b);
-    if (x.size() != y.size())
-        return false;
-    for (qsizetype i = 0; i < x.size(); ++i)
-        if (foldAscii(x[i]) != foldAscii(y[i]))
-            return false;
-    return true;
+    return NameRule::same(QStringView(a), QStringView(b));
 }
 
 bool hasLineBreak(const QString& text)
@@ -124,7 +102,7 @@ public:
         if (m_fd < 0)
             return;
         // Removed only while it is still the file this lock holds, then released by closing.
-        struct stat held {}, named {};
+        struct stat held = {}, named = {};
         if (::fstat(m_fd, &held) == 0 &&
             ::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino)
@@ -151,7 +129,7 @@ public:
         }
         if (m_fd < 0 && errno != ELOOP && errno != ENXIO)
             return failed(reason);
-        struct stat status {};
+        struct stat status = {};
         if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
             *reason = QStringLiteral("the lock file %1 is not a regular file").arg(path);
             return Failed;

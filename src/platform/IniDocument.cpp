@@ -1,5 +1,6 @@
 #include "IniDocument.h"
 
+#include "NameRule.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -7,47 +8,17 @@ namespace {
 const QByteArray Utf8Mark("\xef\xbb\xbf");
 const QByteArray Utf16LEMark("\xff\xfe");
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-QByteArrayView trimmed(QByteArrayView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-// Only ASCII letters fold: the profile functions compare other letters exactly.
-char folded(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
+using NameRule::isBlank;
+using NameRule::trimmed;
 
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (folded(a[i]) != folded(b[i]))
-            return false;
-    }
-    return true;
+    return NameRule::sameTrimmed(a, b);
 }
 
 std::uint64_t nameHash(QByteArrayView name, std::uint64_t seed)
 {
-    std::uint64_t hash = 14695981039346656037ULL ^ seed;
-    for (char c : name) {
-        hash ^= uchar(folded(c));
-        hash *= 1099511628211ULL;
-    }
-    return hash ^ (hash >> 29);
+    return NameRule::hash(name, seed);
 }
 
 // A stored value as the profile functions return it: up to a NUL, trimmed, one outer pair of

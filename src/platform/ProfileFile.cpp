@@ -10,16 +10,12 @@
 
 namespace {
 
-bool tooRecent(const timespec& changed)
+bool tooRecent(qint64 changedNs)
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const timespec changed{time_t(changedNs / 1000000000), long(changedNs % 1000000000)};
     return !changeStampIsSettled(changed, now);
-}
-
-bool sameTime(const timespec& a, const timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // A name as the document's bytes, in `buffer`. Names are ASCII, which needs no conversion
@@ -69,14 +65,6 @@ bool changeStampIsSettled(const timespec& changed, const timespec& now)
     return age > margin;
 }
 
-bool ProfileFile::Stamp::operator==(const Stamp& other) const
-{
-    if (!exists || !other.exists)
-        return exists == other.exists;
-    return device == other.device && inode == other.inode && size == other.size &&
-           sameTime(modified, other.modified) && sameTime(changed, other.changed);
-}
-
 ProfileFile::ProfileFile(QString path)
     : m_path(std::move(path)), m_nativePath(QFile::encodeName(m_path))
 {
@@ -88,25 +76,10 @@ bool ProfileFile::readBytes(const QString& path, QByteArray* bytes, QString* err
     return readSharedFile(path, bytes, error) != ReadOutcome::Failed;
 }
 
-ProfileFile::Stamp ProfileFile::stampNow() const
-{
-    Stamp stamp;
-    struct stat st {};
-    if (::stat(m_nativePath.constData(), &st) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.modified = st.st_mtim;
-    stamp.changed = st.st_ctim;
-    return stamp;
-}
-
 bool ProfileFile::refresh(QString* error) const
 {
     // The stamps are taken before the bytes are read: a change in between shows next time.
-    const Stamp now = stampNow();
+    const FileStamp now = stampOf(m_nativePath);
     if (m_cached && !m_confirm && now == m_stamp)
         return true;
     QByteArray bytes;
@@ -207,7 +180,7 @@ ProfileFile::WriteResult ProfileFile::writeValue(const QString& section, const Q
     }
     m_document = std::move(changed);
     m_bytes = bytes;
-    m_stamp = stampNow();
+    m_stamp = stampOf(m_nativePath);
     m_cached = true;
     m_confirm = true; // another program may have written between our rename and the stat
     return WriteResult::Written;

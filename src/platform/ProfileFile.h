@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AtomicFile.h"
 #include "IniDocument.h"
 
 #include <QString>
@@ -57,29 +58,17 @@ public:
     static QString defaultText(const QString& text);
 
 private:
-    struct Stamp
-    {
-        bool exists = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
-        timespec changed{};
-        bool operator==(const Stamp& other) const;
-    };
-
     // The file's bytes; a missing file gives none. False when it exists but cannot be read.
     static bool readBytes(const QString& path, QByteArray* bytes, QString* error);
     // Brings m_document up to date with the file; false when it cannot be read.
     bool refresh(QString* error) const;
-    Stamp stampNow() const;
     std::optional<QString> lookUp(const QString& section, const QString& key) const;
 
     QString m_path;
     QByteArray m_nativePath; // m_path as the system names it
     mutable IniDocument m_document;
     mutable QByteArray m_bytes; // the file's bytes that m_document holds
-    mutable Stamp m_stamp;      // of the file when m_bytes were read or written
+    mutable FileStamp m_stamp;  // of the file when m_bytes were read or written
     mutable bool m_cached = false;
     // The stamps alone cannot vouch for m_bytes: they were taken right after our own write,
     // or so soon after a change that another change in the same clock tick would not show.

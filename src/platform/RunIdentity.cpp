@@ -37,9 +37,7 @@ QByteArray readSmallFile(const QByteArray& path)
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return QByteArray();
-    struct stat status
-    {
-    };
+    struct stat status = {};
     QByteArray content;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size < (1 << 20)) {
         char buffer[4096];
@@ -138,9 +136,7 @@ QByteArray executableFolder()
 IdentityDecision decideIdentity(const QByteArray& folder, uid_t euid)
 {
     IdentityDecision decision;
-    struct stat status
-    {
-    };
+    struct stat status = {};
     if (euid != 0 || ::stat(folder.constData(), &status) != 0)
         return decision;
     if (status.st_uid == 0) {
