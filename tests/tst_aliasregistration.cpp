@@ -107,7 +107,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeServices m_fake;
     std::unique_ptr<DatabasePage> m_page;
-    SettingsFile* m_settings = nullptr;
+    std::unique_ptr<SettingsFile> m_settings;
     std::unique_ptr<FileAliasEngine> m_engine;
 };
 
@@ -132,8 +132,7 @@ void tst_AliasRegistration::init()
 void tst_AliasRegistration::cleanup()
 {
     m_engine.reset();
-    m_settings->release();
-    m_settings = nullptr;
+    m_settings.reset();
 }
 
 // A data file with this run's installation folder in place of "@DIR@".

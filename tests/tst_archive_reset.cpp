@@ -75,7 +75,7 @@ void tst_ArchiveReset::shouldRepointExistingArchiveAliasesWhenOkResetsYear()
     QFETCH(QString, stored);
     QFETCH(QByteArray, aliases);
     QFETCH(QByteArray, expected);
-    SettingsFile* settings = SettingsFile::open(path("Register.ini"));
+    auto settings = SettingsFile::open(path("Register.ini"));
     settings->writeText("DATABASE", "ARCHIVE_GDB", stored);
     settings->writeText("DATABASE", "ZORVSTK_SERVER", "/Db/Stock.gdb");
     settings->writeText("DATABASE", "ZORVHIS_SERVER", "/Db/History.gdb");
@@ -93,7 +93,7 @@ void tst_ArchiveReset::shouldRepointExistingArchiveAliasesWhenOkResetsYear()
         QCOMPARE(window.BitBtn5->toolTip(), QStringLiteral("Default GDB"));
     }
     QCOMPARE(settings->readText("DATABASE", "ARCHIVE_GDB"), QStringLiteral("Default GDB"));
-    settings->release();
+    settings.reset();
     const QByteArray saved = readAll(path("DbAliases.cfg"));
     QVERIFY2(saved.startsWith(expected), saved.constData()); // the POS aliases follow
 }

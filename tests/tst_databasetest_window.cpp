@@ -173,12 +173,12 @@ private Q_SLOTS:
         page.edtPosTmp->setText(dir.filePath(QStringLiteral("f0.FDB")));
 
         const QList<AliasConnection> tested = page.aliasConnections();
-        SettingsFile* settings = SettingsFile::open(dir.filePath(QStringLiteral("Register.ini")));
+        auto settings = SettingsFile::open(dir.filePath(QStringLiteral("Register.ini")));
         {
             FileAliasEngine engine(dir.filePath(QStringLiteral("DbAliases.cfg")));
             page.bbtnDatabaseClick(*settings, engine);
         }
-        settings->release();
+        settings.reset();
 
         QCOMPARE(tested.size(), 5);
         const QStringList order{"POSSYS", "POSHIS", "POSAPP", "POSSTK", "POSTMP"};

@@ -320,7 +320,7 @@ void tst_Palette::shouldHighlightArchiveEntryReadably()
     const QString purge = m_dir->filePath(QStringLiteral("Purge"));
     QVERIFY(createEntries(purge, {QStringLiteral("2026/"), QStringLiteral("2025/")}));
     QVERIFY(writeAll(iniPath(), QByteArray(Filled).replace("%MODE%", "LOCAL").replace("%PURGE%", purge.toUtf8())));
-    SettingsFile* settings = SettingsFile::open(iniPath());
+    auto settings = SettingsFile::open(iniPath());
     FileAliasEngine engine(m_dir->filePath(QStringLiteral("DbAliases.cfg")));
     {
         TdlgArchiveGDB dialog(*settings, engine, m_fake->services());
@@ -352,7 +352,7 @@ void tst_Palette::shouldHighlightArchiveEntryReadably()
                  qPrintable(QColor(rowBackground).name() + QStringLiteral(" in ") + QColor(listBackground).name()));
         list->hidePopup();
     }
-    settings->release();
+    settings.reset();
 }
 
 QTEST_MAIN(tst_Palette)

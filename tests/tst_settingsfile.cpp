@@ -37,7 +37,7 @@ QString asUnprivileged(const std::function<QString()>& action)
 // The error text a write produced, or "(written)".
 QString writeOutcome(const QString& path)
 {
-    SettingsFile* settings = SettingsFile::open(path);
+    auto settings = SettingsFile::open(path);
     QString outcome = QStringLiteral("(written)");
     try {
         settings->writeText(QStringLiteral("Database"), QStringLiteral("Server"),
@@ -45,7 +45,7 @@ QString writeOutcome(const QString& path)
     } catch (const CalvexError& e) {
         outcome = e.message();
     }
-    settings->release();
+    settings.reset();
     return outcome;
 }
 
@@ -190,7 +190,7 @@ void tst_SettingsFile::shouldDecodeBooleansLikeProfileIntegers()
 
 void tst_SettingsFile::shouldWriteBooleansAsOneAndZero()
 {
-    SettingsFile* settings = SettingsFile::open(m_path);
+    auto settings = SettingsFile::open(m_path);
     settings->writeBool(QStringLiteral("Flags"), QStringLiteral("On"), true);
     settings->writeBool(QStringLiteral("Flags"), QStringLiteral("Off"), false);
 
@@ -198,13 +198,13 @@ void tst_SettingsFile::shouldWriteBooleansAsOneAndZero()
     QCOMPARE(settings->readBool(QStringLiteral("Flags"), QStringLiteral("On"), false), true);
     QCOMPARE(settings->readBool(QStringLiteral("Flags"), QStringLiteral("Off"), true), false);
     QCOMPARE(settings->readBool(QStringLiteral("Flags"), QStringLiteral("Missing"), true), true);
-    settings->release();
+    settings.reset();
 }
 
 void tst_SettingsFile::shouldReturnDefaultOnlyWhenKeyIsAbsent()
 {
     QVERIFY(writeAll(m_path, "[Database]\r\nServer=\r\n"));
-    SettingsFile* settings = SettingsFile::open(m_path);
+    auto settings = SettingsFile::open(m_path);
 
     QCOMPARE(settings->readText(QStringLiteral("Database"), QStringLiteral("Server"),
                                 QStringLiteral("fallback")),
@@ -212,7 +212,7 @@ void tst_SettingsFile::shouldReturnDefaultOnlyWhenKeyIsAbsent()
     QCOMPARE(settings->readText(QStringLiteral("Database"), QStringLiteral("Path"),
                                 QStringLiteral("fallback")),
              QStringLiteral("fallback"));
-    settings->release();
+    settings.reset();
 }
 
 void tst_SettingsFile::shouldSeeAnotherProgramsChangeAtOnce_data()
@@ -243,8 +243,8 @@ void tst_SettingsFile::shouldSeeAnotherProgramsChangeAtOnce()
     QVERIFY(writeAll(m_path, "[Database]\r\nServer=Local\r\n"));
     struct stat before {};
     QVERIFY(::stat(QFile::encodeName(m_path).constData(), &before) == 0);
-    SettingsFile* settings = SettingsFile::open(m_path);
-    const auto server = [settings] {
+    auto settings = SettingsFile::open(m_path);
+    const auto server = [&settings] {
         return settings->readText(QStringLiteral("Database"), QStringLiteral("Server"),
                                   QStringLiteral("fallback"));
     };
@@ -263,7 +263,7 @@ void tst_SettingsFile::shouldSeeAnotherProgramsChangeAtOnce()
                          QFile::encodeName(m_path).constData()) == 0);
     QCOMPARE(server(), expected);
     QCOMPARE(server(), expected);
-    settings->release();
+    settings.reset();
 }
 
 void tst_SettingsFile::shouldRefuseWriteAndLeaveFileUntouched_data()

@@ -84,7 +84,7 @@ void tst_SettingsText::shouldReturnDefaultTextAsTheProfileFunctionsDo()
     QFETCH(QString, expected);
 
     // Absent in every way: no file, no section, no key, a key without "=".
-    SettingsFile* settings = SettingsFile::open(m_path);
+    auto settings = SettingsFile::open(m_path);
     QCOMPARE(settings->readText(QStringLiteral("Database"), QStringLiteral("Server"), defaultText),
              expected);
     QVERIFY(writeAll(m_path, "[Other]\r\nServer=x\r\n[Database]\r\nPath=x\r\nServer\r\n"));
@@ -94,7 +94,7 @@ void tst_SettingsText::shouldReturnDefaultTextAsTheProfileFunctionsDo()
              expected);
     QCOMPARE(settings->readText(QStringLiteral("Database"), QStringLiteral("Server"), defaultText),
              expected);
-    settings->release();
+    settings.reset();
 }
 
 void tst_SettingsText::shouldRefuseTextTheCodePageCannotHold_data()
@@ -137,14 +137,14 @@ void tst_SettingsText::shouldRefuseTextTheCodePageCannotHold()
     QFETCH(QByteArray, written);
 
     QVERIFY(writeAll(m_path, original));
-    SettingsFile* settings = SettingsFile::open(m_path);
+    auto settings = SettingsFile::open(m_path);
     QString outcome;
     try {
         settings->writeText(QStringLiteral("Database"), QStringLiteral("Server"), typed);
     } catch (const CalvexError& e) {
         outcome = e.message();
     }
-    settings->release();
+    settings.reset();
     QCOMPARE(outcome, QString(refusal).replace(QLatin1String("@PATH@"), m_path));
     QCOMPARE(contentOf(m_path), written);
 }
@@ -187,9 +187,9 @@ void tst_SettingsText::shouldLeaveFileUntouchedWhenWriteChangesNothing()
     struct stat before {};
     QVERIFY(::stat(QFile::encodeName(m_path).constData(), &before) == 0);
 
-    SettingsFile* settings = SettingsFile::open(m_path);
+    auto settings = SettingsFile::open(m_path);
     settings->writeText(QStringLiteral("Database"), QStringLiteral("Server"), value);
-    settings->release();
+    settings.reset();
 
     struct stat after {};
     QVERIFY(::stat(QFile::encodeName(m_path).constData(), &after) == 0);
@@ -203,7 +203,7 @@ void tst_SettingsText::shouldLeaveFileUntouchedWhenWriteChangesNothing()
 void tst_SettingsText::shouldSeeAnotherProgramsChangeRightAfterOwnWrite()
 {
     QVERIFY(writeAll(m_path, "[Database]\r\nServer=Local\r\n"));
-    SettingsFile* settings = SettingsFile::open(m_path);
+    auto settings = SettingsFile::open(m_path);
     settings->writeText(QStringLiteral("Database"), QStringLiteral("Server"),
                         QStringLiteral("Remote"));
     QCOMPARE(settings->readText(QStringLiteral("Database"), QStringLiteral("Server")),
@@ -215,7 +215,7 @@ void tst_SettingsText::shouldSeeAnotherProgramsChangeRightAfterOwnWrite()
              QStringLiteral("Other!"));
     settings->writeText(QStringLiteral("Database"), QStringLiteral("Path"), QStringLiteral("/p"));
     QCOMPARE(contentOf(m_path), QByteArray("[Database]\r\nServer=Other!\r\nPath=/p\r\n"));
-    settings->release();
+    settings.reset();
 }
 
 void tst_SettingsText::shouldTrustStampsOnlyOnceTheClockHasMovedOn_data()

@@ -190,7 +190,7 @@ void tst_SharedFiles::shouldRefuseSpecialFilesWithoutBlocking()
     QVERIFY(!writeFileAtomically(settingsPath, "[DATABASE]\r\n", &error));
     QCOMPARE(error, reason);
 
-    SettingsFile* settings = SettingsFile::open(settingsPath);
+    auto settings = SettingsFile::open(settingsPath);
     QCOMPARE(settings->readText(QStringLiteral("DATABASE"), QStringLiteral("POS_PATH"),
                                 QStringLiteral("(default)")),
              QStringLiteral("(default)"));
@@ -201,7 +201,7 @@ void tst_SharedFiles::shouldRefuseSpecialFilesWithoutBlocking()
     } catch (const CalvexError& e) {
         written = e.message();
     }
-    settings->release();
+    settings.reset();
     QCOMPARE(written, QStringLiteral("Unable to write to ") + settingsPath);
 
     FileAliasEngine engine(aliasesPath);
@@ -235,7 +235,7 @@ void tst_SharedFiles::shouldCreateTargetOfDanglingLink()
         QVERIFY(::symlink(QFile::encodeName(secondLink).constData(),
                           QFile::encodeName(shop() + "/hop.ini").constData()) == 0);
 
-    SettingsFile* settings = SettingsFile::open(path);
+    auto settings = SettingsFile::open(path);
     QCOMPARE(settings->readText(QStringLiteral("DATABASE"), QStringLiteral("DEFAULT"),
                                 QStringLiteral("C")),
              QStringLiteral("C"));
@@ -249,7 +249,7 @@ void tst_SharedFiles::shouldCreateTargetOfDanglingLink()
     QCOMPARE(outcome, QStringLiteral("(written)"));
     QCOMPARE(settings->readText(QStringLiteral("DATABASE"), QStringLiteral("DEFAULT")),
              QStringLiteral("T"));
-    settings->release();
+    settings.reset();
     QVERIFY(QFileInfo(path).isSymLink());
     QCOMPARE(readAll(shop() + '/' + createdFile), QByteArray("[DATABASE]\r\nDEFAULT=T\r\n"));
 }
@@ -326,10 +326,10 @@ void tst_SharedFiles::shouldSaveAliasesInFolderThatAllowsNoLockFile()
 
     const QByteArray outcome = inUnprivilegedChild([&]() -> QByteArray {
         try {
-            SettingsFile* file = SettingsFile::open(settings);
+            auto file = SettingsFile::open(settings);
             file->writeText(QStringLiteral("DATABASE"), QStringLiteral("DEFAULT"),
                             QStringLiteral("T"));
-            file->release();
+            file.reset();
             FileAliasEngine engine(aliases, std::chrono::milliseconds(0));
             engine.AddAlias(QStringLiteral("POSSYS"), QStringLiteral("INTRBASE"),
                             {QStringLiteral("SERVER NAME=/opt/Db/POSSYS.FDB")});

@@ -330,7 +330,7 @@ void TfrmConfigTools::bbtnApplyClick()
     m_applying = true;
     const auto done = qScopeGuard([this] { m_applying = false; });
     ::bbtnApplyClick({databasePage, directoriesPage, modulesPage, Label24, ProgressBar1, BitBtn2,
-                      bbtnCancel, BitBtn5, m_settings, m_engine.get(), m_services, this});
+                      bbtnCancel, BitBtn5, m_settings.get(), m_engine.get(), m_services, this});
 }
 
 void TfrmConfigTools::guarded(void (TfrmConfigTools::*handler)())
@@ -372,10 +372,7 @@ void TfrmConfigTools::btnTestGDBClick()
 
 void TfrmConfigTools::FormClose()
 {
-    if (m_settings) {
-        m_settings->release();
-        m_settings = nullptr;
-    }
+    m_settings.reset(); // releases the settings file; every write is already on disk
     m_engine.reset(); // saves anything added but not yet saved
 }
 

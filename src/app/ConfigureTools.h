@@ -27,7 +27,7 @@ public:
                     QWidget* parent = nullptr);
     ~TfrmConfigTools() override;
 
-    SettingsFile* settings() const { return m_settings; }
+    SettingsFile* settings() const { return m_settings.get(); }
 
     // Handlers.
     void FormCreate();
@@ -73,7 +73,7 @@ private:
 
     QString m_executablePath;
     Services m_services;
-    SettingsFile* m_settings = nullptr;
+    std::unique_ptr<SettingsFile> m_settings;
     std::unique_ptr<AliasEngine> m_engine;
     std::unique_ptr<FolderPictures> m_folderPictures;
     bool m_applying = false;

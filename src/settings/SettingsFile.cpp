@@ -4,9 +4,9 @@
 
 SettingsFile::SettingsFile(const QString& path) : m_file(path) {}
 
-SettingsFile* SettingsFile::open(const QString& path)
+std::unique_ptr<SettingsFile> SettingsFile::open(const QString& path)
 {
-    return new SettingsFile(path);
+    return std::unique_ptr<SettingsFile>(new SettingsFile(path));
 }
 
 QString SettingsFile::readText(const QString& section, const QString& key,
@@ -42,10 +42,6 @@ void SettingsFile::writeBool(const QString& section, const QString& key, bool va
     writeText(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void SettingsFile::release()
-{
-    delete this;
-}
 
 std::optional<qint64> parseProfileInteger(const QString& text)
 {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The suite's shared settings file, Register.ini. It holds nothing but the path: every read
@@ -11,8 +12,9 @@
 class SettingsFile
 {
 public:
-    // Remembers the path; touches no file and cannot fail.
-    static SettingsFile* open(const QString& path);
+    // Remembers the path; touches no file and cannot fail. Releasing the object (destroying
+    // it) needs no step of its own: every write is already on disk.
+    static std::unique_ptr<SettingsFile> open(const QString& path);
 
     const QString& path() const { return m_file.path(); }
 
@@ -26,9 +28,6 @@ public:
     void writeText(const QString& section, const QString& key, const QString& value);
     bool readBool(const QString& section, const QString& key, bool defaultValue = false) const;
     void writeBool(const QString& section, const QString& key, bool value);
-    // Frees the object; every write is already on disk.
-    void release();
-
 private:
     explicit SettingsFile(const QString& path);
 

@@ -8,14 +8,9 @@
 
 // A settings file opened by a test and released however the test ends, so that a failed check
 // does not leave it held for the next test.
-struct ReleaseSettings
-{
-    void operator()(SettingsFile* settings) const { settings->release(); }
-};
-
-using SettingsHandle = std::unique_ptr<SettingsFile, ReleaseSettings>;
+using SettingsHandle = std::unique_ptr<SettingsFile>;
 
 inline SettingsHandle openSettings(const QString& path)
 {
-    return SettingsHandle(SettingsFile::open(path));
+    return SettingsFile::open(path);
 }
