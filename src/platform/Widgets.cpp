@@ -5,10 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -163,16 +166,83 @@ QRadioButton* RadioGroup::item(int index) const
     return qobject_cast<QRadioButton*>(m_group->button(index));
 }
 
-UpperCaseEdit::UpperCaseEdit(QWidget* parent) : QLineEdit(parent)
+void UpperCaseEdit::keyPressEvent(QKeyEvent* event)
 {
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = cursorPosition();
-        setText(upper);
-        setCursorPosition(cursor);
-    });
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        insertTyped(QGuiApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
+    const QString upper = event->text().toUpper();
+    if (upper == event->text()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent typed(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                    event->nativeVirtualKey(), event->nativeModifiers(), upper,
+                    event->isAutoRepeat(), ushort(event->count()), event->device());
+    QLineEdit::keyPressEvent(&typed);
+    event->setAccepted(typed.isAccepted());
+}
+
+void UpperCaseEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString upper = event->commitString().toUpper();
+    if (upper == event->commitString()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent composed(event->preeditString(), event->attributes());
+    composed.setCommitString(upper, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&composed);
+    event->setAccepted(composed.isAccepted());
+}
+
+void UpperCaseEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    // The menu's Paste is wired to the field's own paste, which keeps the case.
+    const QString paste = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(QLatin1Char('\t'), 0, 0) != paste)
+            continue;
+        action->disconnect(this);
+        connect(action, &QAction::triggered, this,
+                [this] { insertTyped(QGuiApplication::clipboard()->text()); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void UpperCaseEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the selection where the selection clipboard exists (X11).
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly()) {
+        deselect();
+        insertTyped(clipboard->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void UpperCaseEdit::dropEvent(QDropEvent* event)
+{
+    QMimeData upper;
+    upper.setText(event->mimeData()->text().toUpper());
+    QDropEvent dropped(event->position(), event->possibleActions(), &upper, event->buttons(),
+                       event->modifiers(), event->type());
+    dropped.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&dropped);
+    event->setDropAction(dropped.dropAction());
+    event->setAccepted(dropped.isAccepted());
+}
+
+void UpperCaseEdit::insertTyped(const QString& text)
+{
+    if (!text.isEmpty() || hasSelectedText())
+        insert(text.toUpper());
 }
 
 QLabel* makeRowCaption(const QString& text, QWidget* parent)

@@ -87,13 +87,24 @@ private:
     QButtonGroup* m_group;
 };
 
-// A single-line field that turns the letters the user types into upper case; text set by the
-// program is kept as it is.
+// A single-line field that puts what the user types, pastes, drops or composes in upper case
+// where it goes in; text already there (loaded, set by the program) keeps its case, and undo
+// gives back what was there.
 class UpperCaseEdit : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit UpperCaseEdit(QWidget* parent = nullptr);
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void insertTyped(const QString& text);
 };
 
 // Gives a control its layout name, by which tests and tools find it.
