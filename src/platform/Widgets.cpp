@@ -124,12 +124,28 @@ void PictureButton::paintEvent(QPaintEvent* event)
     paintFocusFrame(this);
 }
 
-BrowseEdit::BrowseEdit(QWidget* parent) : QLineEdit(parent)
+BrowseEdit::BrowseEdit(QWidget* parent) : QLineEdit(parent), m_picture(new PictureButton(this))
 {
-    QAction* browse = addAction(picture(Picture::FolderOpen),
-                                QLineEdit::TrailingPosition);
+    // A picture of our own rather than the field's built-in action button, which the keyboard
+    // cannot reach; made right after the field, it follows the field in the Tab order.
+    auto* browse = new QAction(picture(Picture::FolderOpen), QString(), this);
     browse->setObjectName(QStringLiteral("browse"));
     connect(browse, &QAction::triggered, this, &BrowseEdit::browseClicked);
+    m_picture->setDefaultAction(browse);
+    setTextMargins(0, 0, m_picture->width(), 0);
+    connect(this, &QObject::objectNameChanged, m_picture, [this](const QString& name) {
+        m_picture->setObjectName(name + QStringLiteral("Browse"));
+    });
+}
+
+void BrowseEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    // Inside the field's frame, so the focus frame does not cover it.
+    const int frame =
+        hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
+    m_picture->setFixedSize(m_picture->width(), height() - 2 * frame);
+    m_picture->move(width() - frame - m_picture->width(), frame);
 }
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items,

@@ -56,7 +56,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A single-line field with a browse button inside its right end.
+// A single-line field with a browse picture inside its right end. The picture runs the field's
+// action "browse" and is a PictureButton, named after the field with "Browse" appended, so Tab
+// reaches it right after the field.
 class BrowseEdit : public QLineEdit
 {
     Q_OBJECT
@@ -65,6 +67,12 @@ public:
 
 Q_SIGNALS:
     void browseClicked();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    PictureButton* m_picture;
 };
 
 // A framed group of radio buttons with an item index: -1 until an item is selected.
