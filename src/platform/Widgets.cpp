@@ -80,9 +80,24 @@ void ClickLabel::keyPressEvent(QKeyEvent* event)
     QLabel::keyPressEvent(event);
 }
 
-void ClickLabel::paintEvent(QPaintEvent* event)
+void ClickLabel::paintEvent(QPaintEvent*)
 {
-    QLabel::paintEvent(event);
+    {
+        // A caption wider than the label is narrowed (to a condensed face where the font has
+        // one) until it fits on its one line, rather than wrapped or cut.
+        const QRect area = contentsRect();
+        QFont narrowed = font();
+        for (int stretch = 99;
+             stretch >= 75 && QFontMetrics(narrowed).horizontalAdvance(text()) > area.width();
+             --stretch)
+            narrowed.setStretch(stretch);
+        QPainter painter(this);
+        painter.setFont(narrowed);
+        style()->drawItemText(&painter, area,
+                              QStyle::visualAlignment(layoutDirection(), alignment()) |
+                                  Qt::TextSingleLine,
+                              palette(), isEnabled(), text(), foregroundRole());
+    }
     paintFocusFrame(this);
 }
 

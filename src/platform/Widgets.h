@@ -12,7 +12,7 @@ class QRadioButton;
 
 // A label that acts on a click (the navigation entries). The Tab key reaches it, a frame
 // shows the focus, and Space or Enter act like the click; a mouse click leaves the focus
-// where it was.
+// where it was. Its caption is drawn on one line, narrowed when the label is too narrow.
 class ClickLabel : public QLabel
 {
     Q_OBJECT
