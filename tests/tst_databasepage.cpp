@@ -8,19 +8,28 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using Answer = std::optional<QString>;
+
+// How text reaches a field.
+enum class Input { Typed, TypedAndUndone, PastedByKey, PastedFromMenu, Dropped, Composed };
+Q_DECLARE_METATYPE(Input)
 
 namespace {
 
@@ -101,6 +110,8 @@ private Q_SLOTS:
     void shouldComposeFileNamesOfModeSet_data();
     void shouldComposeFileNamesOfModeSet();
     void shouldUpperCaseTypedServerName();
+    void shouldUpperCaseOnlyWhatIsTypedWhereItIsTyped_data();
+    void shouldUpperCaseOnlyWhatIsTypedWhereItIsTyped();
     void shouldNotRecomposeWhenLeavingLocalFolder();
 
     void shouldStartFolderPickerAtLastConfirmedFolder();
@@ -289,6 +300,94 @@ void tst_DatabasePage::shouldUpperCaseTypedServerName()
 {
     QTest::keyClicks(m_page->edtServerName, QStringLiteral("srv1"));
     QCOMPARE(m_page->edtServerName->text(), QStringLiteral("SRV1"));
+}
+
+void tst_DatabasePage::shouldUpperCaseOnlyWhatIsTypedWhereItIsTyped_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<int>("cursor"); // -1: the whole text selected
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("typed after") << "shopsrv" << 7 << Input::Typed << "ab"
+                                 << "shopsrvAB";
+    QTest::newRow("typed inside") << "shopsrv" << 4 << Input::Typed << "x9"
+                                  << "shopX9srv";
+    QTest::newRow("typed over all") << "shopsrv" << -1 << Input::Typed << "till"
+                                    << "TILL";
+    QTest::newRow("typing undone") << "shopsrv" << -1 << Input::TypedAndUndone << "x"
+                                   << "shopsrv";
+    QTest::newRow("pasted by key") << "shopsrv" << 4 << Input::PastedByKey << "-b2"
+                                   << "shop-B2srv";
+    QTest::newRow("pasted from menu") << "shopsrv" << 7 << Input::PastedFromMenu << "ab"
+                                      << "shopsrvAB";
+    QTest::newRow("dropped") << "shop" << 4 << Input::Dropped << "srv"
+                             << "shopSRV";
+    QTest::newRow("composed") << "shopsrv" << 7 << Input::Composed << "\u00e9"
+                              << "shopsrv\u00c9";
+}
+
+void tst_DatabasePage::shouldUpperCaseOnlyWhatIsTypedWhereItIsTyped()
+{
+    QFETCH(QString, loaded);
+    QFETCH(int, cursor);
+    QFETCH(Input, input);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QLineEdit* field = m_page->edtServerName;
+    field->setText(loaded);
+    if (cursor < 0)
+        field->selectAll();
+    else
+        field->setCursorPosition(cursor);
+
+    switch (input) {
+    case Input::Typed:
+        QTest::keyClicks(field, text);
+        break;
+    case Input::TypedAndUndone:
+        QTest::keyClicks(field, text);
+        QTest::keySequence(field, QKeySequence::Undo);
+        break;
+    case Input::PastedByKey:
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keySequence(field, QKeySequence::Paste);
+        break;
+    case Input::PastedFromMenu: {
+        QGuiApplication::clipboard()->setText(text);
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                field->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(field, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const auto closeMenu = qScopeGuard([menu] { menu->close(); });
+        const QList<QAction*> actions = menu->actions();
+        const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+            return action->text().startsWith(QLatin1String("&Paste"));
+        });
+        QVERIFY(paste != actions.end());
+        (*paste)->trigger();
+        break;
+    }
+    case Input::Dropped: {
+        QMimeData data;
+        data.setText(text);
+        const QPoint end(field->width() - 2, field->height() / 2); // past the text
+        QDragEnterEvent enter(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &enter);
+        QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &drop);
+        QVERIFY(drop.isAccepted());
+        break;
+    }
+    case Input::Composed: {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(field, &event);
+        break;
+    }
+    }
+    QCOMPARE(field->text(), expected);
 }
 
 void tst_DatabasePage::shouldNotRecomposeWhenLeavingLocalFolder()

@@ -2,13 +2,15 @@
 // pictures and buttons, a visible focus frame, and the focus rule of the navigation.
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
-#include "WindowFixture.h"
+#include "ModulesPage.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void shouldReachEntriesAndPicturesInTabOrder();
     void shouldActivateByKey_data();
     void shouldActivateByKey();
+    void shouldReachSetupIniPictureAfterItsField_data();
+    void shouldReachSetupIniPictureAfterItsField();
     void shouldPressNoButtonOnEnterInAField();
     void shouldDrawFocusFrame_data();
     void shouldDrawFocusFrame();
@@ -86,6 +90,9 @@ void tst_Keyboard::shouldReachEntriesAndPicturesInTabOrder_data()
     QTest::newRow("directories page") << "LabelDirectories"
         << nav + QStringList{"dedtReportPath", "Image20", "Image21",
                              "DirectoryEdit1", "Image22", "CurrencyEdit1"};
+    QTest::newRow("modules page") << "LabelModules"
+                                  << nav + QStringList{"ComboBox1", "edtSetupini",
+                                                       "edtSetupiniBrowse", "CheckBox10"};
 }
 
 void tst_Keyboard::shouldReachEntriesAndPicturesInTabOrder()
@@ -166,6 +173,39 @@ void tst_Keyboard::shouldActivateByKey()
     } else {
         QTRY_VERIFY(!m_window->isVisible());
     }
+}
+
+void tst_Keyboard::shouldReachSetupIniPictureAfterItsField_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+// The field's picture is the button that runs its browse action, whatever it is called.
+void tst_Keyboard::shouldReachSetupIniPictureAfterItsField()
+{
+    QFETCH(int, key);
+    QVERIFY(openShown());
+    QTest::mouseClick(m_window->LabelModules, Qt::LeftButton);
+    QLineEdit* field = m_window->modulesPage->edtSetupini;
+    auto* browse = field->findChild<QAction*>(QStringLiteral("browse"));
+    QVERIFY(browse);
+    QToolButton* picture = nullptr;
+    for (QObject* user : browse->associatedObjects())
+        if (auto* button = qobject_cast<QToolButton*>(user))
+            picture = button;
+    QVERIFY(picture && picture->isVisible());
+    const QImage unfocused = picture->grab().toImage();
+    field->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(field, Qt::Key_Tab);
+
+    QCOMPARE(QApplication::focusWidget(), picture);
+    QVERIFY2(picture->grab().toImage() != unfocused, "the focused picture shows no focus");
+    QTest::keyClick(picture, Qt::Key(key));
+    QCOMPARE(m_fake->files.calls.size(), 1);
 }
 
 void tst_Keyboard::shouldPressNoButtonOnEnterInAField()

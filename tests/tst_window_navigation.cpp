@@ -45,6 +45,8 @@ private Q_SLOTS:
     void cleanup();
 
     void shouldStartOnDatabasePage();
+    void shouldDrawEntryOnOneLineWithinItsLabel_data();
+    void shouldDrawEntryOnOneLineWithinItsLabel();
     void shouldShowPageOfClickedEntry_data();
     void shouldShowPageOfClickedEntry();
     void shouldIgnoreClickThatIsNoLeftReleaseInside_data();
@@ -87,6 +89,44 @@ void tst_WindowNavigation::shouldStartOnDatabasePage()
     QCOMPARE(m_window->Notebook1->currentWidget(), m_window->databasePage);
     QCOMPARE(highlighted(*m_window), QStringList{QStringLiteral("LabelDatabase")});
     QCOMPARE(m_window->LabelName->text(), QStringLiteral("> Database Server Setup"));
+}
+
+void tst_WindowNavigation::shouldDrawEntryOnOneLineWithinItsLabel_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("onView"); // bold and underlined
+    for (const char* entry : {"LabelDatabase", "LabelDirectories", "LabelModules"}) {
+        QTest::addRow("%s", entry) << entry << false;
+        QTest::addRow("%s, on view", entry) << entry << true;
+    }
+}
+
+void tst_WindowNavigation::shouldDrawEntryOnOneLineWithinItsLabel()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, onView);
+    QVERIFY(open(Stored));
+    QLabel* label = entryNamed(entry);
+    QLabel* other =
+        label == m_window->LabelModules ? m_window->LabelDatabase : m_window->LabelModules;
+    QTest::mouseClick(onView ? label : other, Qt::LeftButton);
+    QCOMPARE(label->font().bold(), onView);
+
+    // Where the caption put ink: every pixel that is not the label's background.
+    const QImage image = label->grab().toImage();
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+    QVERIFY(!ink.isEmpty());
+    const QFontMetrics metrics(label->font());
+    QVERIFY2(ink.bottom() < metrics.lineSpacing(), "the caption takes a second line");
+    QVERIFY2(ink.right() < image.width() - 1, "the caption runs into the label's right edge");
+    // Narrowed at most to three quarters of its width, never cut short.
+    QVERIFY2(ink.width() >= metrics.horizontalAdvance(label->text()) * 3 / 4,
+             qPrintable(QStringLiteral("%1 pixels wide").arg(ink.width())));
 }
 
 void tst_WindowNavigation::shouldShowPageOfClickedEntry_data()

@@ -175,8 +175,6 @@ void TfrmConfigTools::buildNavigation()
     Panel3->setGeometry(0, 81, 185, 511);
     auto entry = [this](const char* caption, const char* name, int y) {
         auto* label = named(new ClickLabel(QLatin1String(caption), Panel3), name);
-        // A caption wider than the panel wraps rather than being cut.
-        label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setGeometry(24, y, 185 - 24 - 4, 30);
         connect(label, &ClickLabel::clicked, this, [this, label] { NavigationLabelClick(label); });

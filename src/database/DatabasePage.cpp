@@ -172,8 +172,8 @@ void DatabasePage::explainControls()
     explain(edtServerName, QStringLiteral("Database server name"),
             QStringLiteral("Name or address of the database server, e.g. POSSERVER or 192.168.1.10"),
             QStringLiteral("Server name or address"));
-    edtServerName->setAccessibleDescription(
-        QStringLiteral("Name or network address of the database server; letters are stored in upper case"));
+    edtServerName->setAccessibleDescription(QStringLiteral(
+        "Name or network address of the database server; letters you type go in upper case"));
     explain(DirLocalC, QStringLiteral("FDB Database Path"),
             QStringLiteral("Folder of the database files on this machine"),
             QStringLiteral("e.g. /opt/ZorvanPOS/Db"));

@@ -118,11 +118,8 @@ void bbtnApplyClick(const ApplyContext& c)
     QString reason;
     if (!backUpFile(c.settings->path(), &reason))
         qWarning("No backup of %s: %s", qPrintable(c.settings->path()), qPrintable(reason));
-    const QString archived = c.settings->readText(db, Key::ARCHIVE_GDB, defaultGdb);
+    const bool yearWasChosen = c.settings->readText(db, Key::ARCHIVE_GDB, defaultGdb) != defaultGdb;
     c.settings->writeText(db, Key::ARCHIVE_GDB, defaultGdb);
-    // The archive aliases follow the selection, or the suite would read an archived year.
-    if (archived != defaultGdb)
-        repointArchiveAliasesToDefault(*c.engine, ArchiveSettings::load(*c.settings));
     c.archive->setToolTip(c.settings->readText(db, Key::ARCHIVE_GDB, defaultGdb));
 
     showRunning(c, true);
@@ -136,7 +133,14 @@ void bbtnApplyClick(const ApplyContext& c)
             {[&] { c.directories->BitBtn1Click(*c.settings); }, 100},
             {[&] { c.directories->BitBtn3Click(*c.settings); }, 100},
             {[&] { c.modules->BitBtn4Click(*c.settings); }, 500},
-            {[&] { c.database->bbtnDatabaseClick(*c.settings, *c.engine); }, 500},
+            {[&] {
+                 c.database->bbtnDatabaseClick(*c.settings, *c.engine);
+                 // The archive aliases follow the reset selection, or the suite would go on
+                 // reading the archived year; read after the stage, which writes their keys.
+                 if (yearWasChosen)
+                     repointArchiveAliasesToDefault(*c.engine, ArchiveSettings::load(*c.settings));
+             },
+             500},
         };
         const int count = int(std::size(stages));
         for (int k = 1; k <= count; ++k) {

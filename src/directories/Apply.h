@@ -38,6 +38,8 @@ std::optional<QString> applyValidationMessage(const DatabasePage& database,
                                               const DirectoriesPage& directories);
 
 // Validates, then writes every page to the settings file and re-registers the aliases in four
-// stages while the gauge advances, and confirms. A failed check shows its box and throws
-// SilentAbort; an error in a stage passes through, after the bottom bar has been restored.
+// stages while the gauge advances, and confirms. The archive selection goes back to "Default
+// GDB"; when it named a year, the archive aliases that exist follow it once the database stage
+// has stored every key. A failed check shows its box and throws SilentAbort; an error in a
+// stage passes through, after the bottom bar has been restored.
 void bbtnApplyClick(const ApplyContext& context);

@@ -5,10 +5,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -77,9 +80,24 @@ void ClickLabel::keyPressEvent(QKeyEvent* event)
     QLabel::keyPressEvent(event);
 }
 
-void ClickLabel::paintEvent(QPaintEvent* event)
+void ClickLabel::paintEvent(QPaintEvent*)
 {
-    QLabel::paintEvent(event);
+    {
+        // A caption wider than the label is narrowed (to a condensed face where the font has
+        // one) until it fits on its one line, rather than wrapped or cut.
+        const QRect area = contentsRect();
+        QFont narrowed = font();
+        for (int stretch = 99;
+             stretch >= 75 && QFontMetrics(narrowed).horizontalAdvance(text()) > area.width();
+             --stretch)
+            narrowed.setStretch(stretch);
+        QPainter painter(this);
+        painter.setFont(narrowed);
+        style()->drawItemText(&painter, area,
+                              QStyle::visualAlignment(layoutDirection(), alignment()) |
+                                  Qt::TextSingleLine,
+                              palette(), isEnabled(), text(), foregroundRole());
+    }
     paintFocusFrame(this);
 }
 
@@ -121,12 +139,28 @@ void PictureButton::paintEvent(QPaintEvent* event)
     paintFocusFrame(this);
 }
 
-BrowseEdit::BrowseEdit(QWidget* parent) : QLineEdit(parent)
+BrowseEdit::BrowseEdit(QWidget* parent) : QLineEdit(parent), m_picture(new PictureButton(this))
 {
-    QAction* browse = addAction(picture(Picture::FolderOpen),
-                                QLineEdit::TrailingPosition);
+    // A picture of our own rather than the field's built-in action button, which the keyboard
+    // cannot reach; made right after the field, it follows the field in the Tab order.
+    auto* browse = new QAction(picture(Picture::FolderOpen), QString(), this);
     browse->setObjectName(QStringLiteral("browse"));
     connect(browse, &QAction::triggered, this, &BrowseEdit::browseClicked);
+    m_picture->setDefaultAction(browse);
+    setTextMargins(0, 0, m_picture->width(), 0);
+    connect(this, &QObject::objectNameChanged, m_picture, [this](const QString& name) {
+        m_picture->setObjectName(name + QStringLiteral("Browse"));
+    });
+}
+
+void BrowseEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    // Inside the field's frame, so the focus frame does not cover it.
+    const int frame =
+        hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) : 0;
+    m_picture->setFixedSize(m_picture->width(), height() - 2 * frame);
+    m_picture->move(width() - frame - m_picture->width(), frame);
 }
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items,
@@ -163,16 +197,83 @@ QRadioButton* RadioGroup::item(int index) const
     return qobject_cast<QRadioButton*>(m_group->button(index));
 }
 
-UpperCaseEdit::UpperCaseEdit(QWidget* parent) : QLineEdit(parent)
+void UpperCaseEdit::keyPressEvent(QKeyEvent* event)
 {
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = cursorPosition();
-        setText(upper);
-        setCursorPosition(cursor);
-    });
+    if (event->matches(QKeySequence::Paste) && !isReadOnly()) {
+        insertTyped(QGuiApplication::clipboard()->text());
+        event->accept();
+        return;
+    }
+    const QString upper = event->text().toUpper();
+    if (upper == event->text()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent typed(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                    event->nativeVirtualKey(), event->nativeModifiers(), upper,
+                    event->isAutoRepeat(), ushort(event->count()), event->device());
+    QLineEdit::keyPressEvent(&typed);
+    event->setAccepted(typed.isAccepted());
+}
+
+void UpperCaseEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString upper = event->commitString().toUpper();
+    if (upper == event->commitString()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent composed(event->preeditString(), event->attributes());
+    composed.setCommitString(upper, event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&composed);
+    event->setAccepted(composed.isAccepted());
+}
+
+void UpperCaseEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    // The menu's Paste is wired to the field's own paste, which keeps the case.
+    const QString paste = QLineEdit::tr("&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(QLatin1Char('\t'), 0, 0) != paste)
+            continue;
+        action->disconnect(this);
+        connect(action, &QAction::triggered, this,
+                [this] { insertTyped(QGuiApplication::clipboard()->text()); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void UpperCaseEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the selection where the selection clipboard exists (X11).
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly()) {
+        deselect();
+        insertTyped(clipboard->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void UpperCaseEdit::dropEvent(QDropEvent* event)
+{
+    QMimeData upper;
+    upper.setText(event->mimeData()->text().toUpper());
+    QDropEvent dropped(event->position(), event->possibleActions(), &upper, event->buttons(),
+                       event->modifiers(), event->type());
+    dropped.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&dropped);
+    event->setDropAction(dropped.dropAction());
+    event->setAccepted(dropped.isAccepted());
+}
+
+void UpperCaseEdit::insertTyped(const QString& text)
+{
+    if (!text.isEmpty() || hasSelectedText())
+        insert(text.toUpper());
 }
 
 QLabel* makeRowCaption(const QString& text, QWidget* parent)

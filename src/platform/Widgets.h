@@ -12,7 +12,7 @@ class QRadioButton;
 
 // A label that acts on a click (the navigation entries). The Tab key reaches it, a frame
 // shows the focus, and Space or Enter act like the click; a mouse click leaves the focus
-// where it was.
+// where it was. Its caption is drawn on one line, narrowed when the label is too narrow.
 class ClickLabel : public QLabel
 {
     Q_OBJECT
@@ -56,7 +56,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A single-line field with a browse button inside its right end.
+// A single-line field with a browse picture inside its right end. The picture runs the field's
+// action "browse" and is a PictureButton, named after the field with "Browse" appended, so Tab
+// reaches it right after the field.
 class BrowseEdit : public QLineEdit
 {
     Q_OBJECT
@@ -65,6 +67,12 @@ public:
 
 Q_SIGNALS:
     void browseClicked();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    PictureButton* m_picture;
 };
 
 // A framed group of radio buttons with an item index: -1 until an item is selected.
@@ -87,13 +95,24 @@ private:
     QButtonGroup* m_group;
 };
 
-// A single-line field that turns the letters the user types into upper case; text set by the
-// program is kept as it is.
+// A single-line field that puts what the user types, pastes, drops or composes in upper case
+// where it goes in; text already there (loaded, set by the program) keeps its case, and undo
+// gives back what was there.
 class UpperCaseEdit : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit UpperCaseEdit(QWidget* parent = nullptr);
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void insertTyped(const QString& text);
 };
 
 // Gives a control its layout name, by which tests and tools find it.
