@@ -137,8 +137,10 @@ void bbtnApplyClick(const ApplyContext& c)
                  c.database->bbtnDatabaseClick(*c.settings, *c.engine);
                  // The archive aliases follow the reset selection, or the suite would go on
                  // reading the archived year; read after the stage, which writes their keys.
-                 if (yearWasChosen)
-                     repointArchiveAliasesToDefault(*c.engine, ArchiveSettings::load(*c.settings));
+                 if (yearWasChosen) {
+                     const ArchiveSettings archive = ArchiveSettings::load(*c.settings);
+                     registerArchiveAliases(*c.engine, archive, archiveTargets(archive, defaultGdb));
+                 }
              },
              500},
         };
