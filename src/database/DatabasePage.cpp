@@ -3,6 +3,7 @@
 #include "AccessibleNames.h"
 #include "AliasRegistration.h"
 #include "DatabaseNaming.h"
+#include "FieldBinding.h"
 #include "Keys.h"
 #include "SettingsFile.h"
 #include "Widgets.h"
@@ -318,50 +319,50 @@ void DatabasePage::loadServer(const SettingsFile& settings)
         rBtnOS1->setChecked(true);
 }
 
-void DatabasePage::loadPaths(const SettingsFile& settings)
+// Every path and flag of the page, once, in the order the database stage writes them.
+FieldBindings DatabasePage::pathBindings() const
 {
     using namespace Key;
-    const QString db = QLatin1String(Section::DATABASE);
-    auto text = [&](QLineEdit* field, const char* key) { field->setText(settings.readText(db, key)); };
-    auto flag = [&](QCheckBox* box, const char* key) { box->setChecked(settings.readBool(db, key)); };
+    const char* db = Section::DATABASE;
+    return {
+        {db, POS_PATH, DirLocalC},
+        {db, POS_PATH_R, DirRemoteC},
+        {db, POSAPP_FILE, edtPosApp},
+        {db, POSAPP_FILE_R, edtPosAppR},
+        {db, POSHIS_FILE, edtPosHis},
+        {db, POSHIS_FILE_R, edtPosHisR},
+        {db, POSSTK_FILE, edtPosStk},
+        {db, POSSTK_FILE_R, edtPosStkR},
+        {db, POSSYS_FILE, edtPosSys},
+        {db, POSSYS_FILE_R, edtPosSysR},
+        {db, POS_PURGE_PATH, DirPurgeLocalC},
+        {db, POS_PURGE_PATH_R, DirPurgeRemoteC},
+        {db, POS_PURGE_PATH_TF, cbPurgeLocalC, Encoding::Boolean},
+        {db, POS_PURGE_PATH_R_TF, cbPurgeRemoteC, Encoding::Boolean},
+        {db, TRAIN_PATH, DirLocalT},
+        {db, TRAIN_PATH_R, DirRemoteT},
+        {db, TRAINAPP_FILE, edtTrainApp},
+        {db, TRAINAPP_FILE_R, edtTrainAppR},
+        {db, TRAINHIS_FILE, edtTrainHis},
+        {db, TRAINHIS_FILE_R, edtTrainHisR},
+        {db, TRAINSTK_FILE, edtTrainStk},
+        {db, TRAINSTK_FILE_R, edtTrainStkR},
+        {db, TRAINSYS_FILE, edtTrainSys},
+        {db, TRAINSYS_FILE_R, edtTrainSysR},
+        {db, TRAIN_PURGE_PATH, DirPurgeLocalT},
+        {db, TRAIN_PURGE_PATH_R, DirPurgeRemoteT},
+        {db, TRAIN_PURGE_PATH_TF, cbPurgeLocalT, Encoding::Boolean},
+        {db, TRAIN_PURGE_PATH_R_TF, cbPurgeRemoteT, Encoding::Boolean},
+        {db, POSTMP_FILE, edtPosTmp},
+        {db, POSTMP_FILE_SERVER, CheckBox4, Encoding::Flag},
+        {db, POSZERO_PATH, DirZeroPath},
+        {db, REREGISTER_DATABASE, CheckBox17, Encoding::Flag},
+    };
+}
 
-    text(DirZeroPath, POSZERO_PATH);
-    text(edtPosTmp, POSTMP_FILE);
-    if (settings.readText(db, POSTMP_FILE_SERVER, QStringLiteral("F")) == QLatin1String("T"))
-        CheckBox4->setChecked(true);
-    text(DirLocalC, POS_PATH);
-    text(edtPosApp, POSAPP_FILE);
-    text(edtPosHis, POSHIS_FILE);
-    text(edtPosSys, POSSYS_FILE);
-    text(edtPosStk, POSSTK_FILE);
-    text(DirPurgeLocalC, POS_PURGE_PATH);
-    flag(cbPurgeLocalC, POS_PURGE_PATH_TF);
-
-    text(DirLocalT, TRAIN_PATH);
-    text(edtTrainApp, TRAINAPP_FILE);
-    text(edtTrainHis, TRAINHIS_FILE);
-    text(edtTrainSys, TRAINSYS_FILE);
-    text(edtTrainStk, TRAINSTK_FILE);
-    text(DirPurgeLocalT, TRAIN_PURGE_PATH);
-    flag(cbPurgeLocalT, TRAIN_PURGE_PATH_TF);
-
-    text(DirRemoteC, POS_PATH_R);
-    text(edtPosAppR, POSAPP_FILE_R);
-    text(edtPosHisR, POSHIS_FILE_R);
-    text(edtPosSysR, POSSYS_FILE_R);
-    text(edtPosStkR, POSSTK_FILE_R);
-    text(DirPurgeRemoteC, POS_PURGE_PATH_R);
-    flag(cbPurgeRemoteC, POS_PURGE_PATH_R_TF);
-
-    text(DirRemoteT, TRAIN_PATH_R);
-    text(edtTrainAppR, TRAINAPP_FILE_R);
-    text(edtTrainHisR, TRAINHIS_FILE_R);
-    text(edtTrainSysR, TRAINSYS_FILE_R);
-    text(edtTrainStkR, TRAINSTK_FILE_R);
-    text(DirPurgeRemoteT, TRAIN_PURGE_PATH_R);
-    flag(cbPurgeRemoteT, TRAIN_PURGE_PATH_R_TF);
-
-    CheckBox17->setChecked(settings.readText(db, REREGISTER_DATABASE) == QLatin1String("T"));
+void DatabasePage::loadPaths(const SettingsFile& settings)
+{
+    loadBindings(settings, pathBindings());
 }
 
 void DatabasePage::cbServerCloseUp(bool itemChosen)
@@ -447,13 +448,6 @@ void DatabasePage::storeSettings(SettingsFile& settings) const
 {
     using namespace Key;
     const QString db = QLatin1String(Section::DATABASE);
-    auto text = [&](const char* key, const QLineEdit* field) {
-        settings.writeText(db, key, field->text());
-    };
-    auto flag = [&](const char* key, const QCheckBox* box) {
-        settings.writeBool(db, key, box->isChecked());
-    };
-
     const bool standalone = isStandalone();
     settings.writeText(db, DATABASE_SERVER,
                        standalone ? QStringLiteral("LOCAL") : QStringLiteral("REMOTE"));
@@ -475,42 +469,9 @@ void DatabasePage::storeSettings(SettingsFile& settings) const
     settings.writeText(db, production ? POSSTK_SERVER : TRAINSTK_SERVER, connectionOf("POSSTK"));
     settings.writeText(db, production ? POSSYS_SERVER : TRAINSYS_SERVER, connectionOf("POSSYS"));
 
-    text(SERVER_NAME, edtServerName);
+    settings.writeText(db, QLatin1String(SERVER_NAME), edtServerName->text());
     // "1" is never written: a Linux server keeps whatever made it one when loading.
     if (rBtnOS0->isChecked())
         settings.writeText(db, OS_SERVER, QStringLiteral("0"));
-    text(POS_PATH, DirLocalC);
-    text(POS_PATH_R, DirRemoteC);
-    text(POSAPP_FILE, edtPosApp);
-    text(POSAPP_FILE_R, edtPosAppR);
-    text(POSHIS_FILE, edtPosHis);
-    text(POSHIS_FILE_R, edtPosHisR);
-    text(POSSTK_FILE, edtPosStk);
-    text(POSSTK_FILE_R, edtPosStkR);
-    text(POSSYS_FILE, edtPosSys);
-    text(POSSYS_FILE_R, edtPosSysR);
-    text(POS_PURGE_PATH, DirPurgeLocalC);
-    text(POS_PURGE_PATH_R, DirPurgeRemoteC);
-    flag(POS_PURGE_PATH_TF, cbPurgeLocalC);
-    flag(POS_PURGE_PATH_R_TF, cbPurgeRemoteC);
-    text(TRAIN_PATH, DirLocalT);
-    text(TRAIN_PATH_R, DirRemoteT);
-    text(TRAINAPP_FILE, edtTrainApp);
-    text(TRAINAPP_FILE_R, edtTrainAppR);
-    text(TRAINHIS_FILE, edtTrainHis);
-    text(TRAINHIS_FILE_R, edtTrainHisR);
-    text(TRAINSTK_FILE, edtTrainStk);
-    text(TRAINSTK_FILE_R, edtTrainStkR);
-    text(TRAINSYS_FILE, edtTrainSys);
-    text(TRAINSYS_FILE_R, edtTrainSysR);
-    text(TRAIN_PURGE_PATH, DirPurgeLocalT);
-    text(TRAIN_PURGE_PATH_R, DirPurgeRemoteT);
-    flag(TRAIN_PURGE_PATH_TF, cbPurgeLocalT);
-    flag(TRAIN_PURGE_PATH_R_TF, cbPurgeRemoteT);
-    text(POSTMP_FILE, edtPosTmp);
-    settings.writeText(db, POSTMP_FILE_SERVER,
-                       CheckBox4->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
-    text(POSZERO_PATH, DirZeroPath);
-    settings.writeText(db, REREGISTER_DATABASE,
-                       CheckBox17->isChecked() ? QStringLiteral("T") : QStringLiteral("F"));
+    storeBindings(settings, pathBindings());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseNaming.h"
+#include "FieldBinding.h"
 #include "Services.h"
 
 #include <QWidget>
@@ -98,6 +99,7 @@ public:
     QCheckBox* cbPurgeRemoteT;
 
 private:
+    FieldBindings pathBindings() const;
     QList<QWidget*> localSet() const;
     QList<QWidget*> remoteSet() const;
     void buildCarriedValues();

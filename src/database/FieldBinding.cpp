@@ -16,7 +16,7 @@ FieldBinding::FieldBinding(const char* section, const char* key, QCheckBox* box,
 {
 }
 
-void loadBindings(const SettingsFile& settings, std::initializer_list<FieldBinding> bindings)
+void loadBindings(const SettingsFile& settings, const FieldBindings& bindings)
 {
     for (const FieldBinding& b : bindings) {
         const QString section = QLatin1String(b.section);
@@ -38,7 +38,7 @@ void loadBindings(const SettingsFile& settings, std::initializer_list<FieldBindi
     }
 }
 
-void storeBindings(SettingsFile& settings, std::initializer_list<FieldBinding> bindings)
+void storeBindings(SettingsFile& settings, const FieldBindings& bindings)
 {
     for (const FieldBinding& b : bindings) {
         const QString section = QLatin1String(b.section);

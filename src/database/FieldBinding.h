@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include <initializer_list>
+#include <vector>
 
 class QCheckBox;
 class QLineEdit;
@@ -31,5 +31,7 @@ struct FieldBinding
     const char* defaultText = nullptr; // what an absent key loads as (Text only)
 };
 
-void loadBindings(const SettingsFile& settings, std::initializer_list<FieldBinding> bindings);
-void storeBindings(SettingsFile& settings, std::initializer_list<FieldBinding> bindings);
+using FieldBindings = std::vector<FieldBinding>;
+
+void loadBindings(const SettingsFile& settings, const FieldBindings& bindings);
+void storeBindings(SettingsFile& settings, const FieldBindings& bindings);

@@ -1,5 +1,7 @@
 #include "DirectoriesPage.h"
 
+#include "FieldBinding.h"
+
 #include "Keys.h"
 #include "SettingsFile.h"
 #include "Widgets.h"
@@ -119,31 +121,48 @@ bool DirectoriesPage::picturesInFolder() const
     return RadioGroup1->itemIndex() == 1;
 }
 
-void DirectoriesPage::load(const SettingsFile& settings)
+// The report folders, in the order their stage writes them.
+FieldBindings DirectoriesPage::reportBindings() const
 {
     using namespace Key;
-    const QString report = QLatin1String(Section::REPORT);
-    const QString db = QLatin1String(Section::DATABASE);
-    auto text = [&](QLineEdit* field, const QString& section, const char* key) {
-        field->setText(settings.readText(section, key));
+    const char* report = Section::REPORT;
+    return {
+        {report, PATH, dedtReportPath},    {report, ANALYSIS, dedtInventory},
+        {report, FORM, dedtTransaction},   {report, JOURNAL, dedtXZ},
+        {report, LISTING, dedtListing},    {report, MISC, dedtMisc},
+        {report, SALES, dedtSales},        {report, CUSTOM, dedtCustom},
+        {report, CUSTOMER, dedtCustomer},
     };
-    text(dedtListing, report, LISTING);
-    text(dedtTransaction, report, FORM);
-    text(dedtSales, report, SALES);
-    text(dedtXZ, report, JOURNAL);
-    text(dedtReportPath, report, PATH);
-    text(dedtInventory, report, ANALYSIS);
-    text(dedtCustomer, report, CUSTOMER);
-    text(dedtMisc, report, MISC);
-    text(dedtCustom, report, CUSTOM);
-    text(DirectoryEdit8, db, STOCK_PHOTO_PATH);
-    RadioGroup1->setItemIndex(
-        settings.readText(db, STOCK_PHOTO_LOADSAVE) == QLatin1String("PATH") ? 1 : 0);
-    text(DirectoryEdit1, report, LOG);
-    CurrencyEdit1->setText(settings.readText(report, LOG_EXT, QStringLiteral("000")));
-    CheckBox1->setChecked(settings.readBool(report, KLYPOSW_LOG));
-    CheckBox2->setChecked(settings.readBool(report, STOCKW_LOG));
-    CheckBox3->setChecked(settings.readBool(report, REPORTW_LOG));
+}
+
+// The log settings, written after the stock picture's two keys.
+FieldBindings DirectoriesPage::logBindings() const
+{
+    using namespace Key;
+    const char* report = Section::REPORT;
+    return {
+        {report, LOG, DirectoryEdit1},
+        {report, LOG_EXT, CurrencyEdit1, "000"},
+        {report, KLYPOSW_LOG, CheckBox1, Encoding::Boolean},
+        {report, STOCKW_LOG, CheckBox2, Encoding::Boolean},
+        {report, REPORTW_LOG, CheckBox3, Encoding::Boolean},
+    };
+}
+
+FieldBinding DirectoriesPage::pictureBinding() const
+{
+    return {Section::DATABASE, Key::STOCK_PHOTO_PATH, DirectoryEdit8};
+}
+
+void DirectoriesPage::load(const SettingsFile& settings)
+{
+    loadBindings(settings, reportBindings());
+    loadBindings(settings, {pictureBinding()});
+    RadioGroup1->setItemIndex(settings.readText(QLatin1String(Section::DATABASE),
+                                                Key::STOCK_PHOTO_LOADSAVE) == QLatin1String("PATH")
+                                  ? 1
+                                  : 0);
+    loadBindings(settings, logBindings());
 }
 
 void DirectoriesPage::dedtReportPathExit()
@@ -164,30 +183,13 @@ void DirectoriesPage::RadioGroup1Click()
 
 void DirectoriesPage::BitBtn1Click(SettingsFile& settings) const
 {
-    using namespace Key;
-    const QString report = QLatin1String(Section::REPORT);
-    settings.writeText(report, PATH, dedtReportPath->text());
-    settings.writeText(report, ANALYSIS, dedtInventory->text());
-    settings.writeText(report, FORM, dedtTransaction->text());
-    settings.writeText(report, JOURNAL, dedtXZ->text());
-    settings.writeText(report, LISTING, dedtListing->text());
-    settings.writeText(report, MISC, dedtMisc->text());
-    settings.writeText(report, SALES, dedtSales->text());
-    settings.writeText(report, CUSTOM, dedtCustom->text());
-    settings.writeText(report, CUSTOMER, dedtCustomer->text());
+    storeBindings(settings, reportBindings());
 }
 
 void DirectoriesPage::BitBtn3Click(SettingsFile& settings) const
 {
-    using namespace Key;
-    const QString report = QLatin1String(Section::REPORT);
-    const QString db = QLatin1String(Section::DATABASE);
-    settings.writeText(db, STOCK_PHOTO_PATH, DirectoryEdit8->text());
-    settings.writeText(db, STOCK_PHOTO_LOADSAVE,
+    storeBindings(settings, {pictureBinding()});
+    settings.writeText(QLatin1String(Section::DATABASE), Key::STOCK_PHOTO_LOADSAVE,
                        picturesInFolder() ? QStringLiteral("PATH") : QStringLiteral("GDB"));
-    settings.writeText(report, LOG, DirectoryEdit1->text());
-    settings.writeText(report, LOG_EXT, CurrencyEdit1->text());
-    settings.writeBool(report, KLYPOSW_LOG, CheckBox1->isChecked());
-    settings.writeBool(report, STOCKW_LOG, CheckBox2->isChecked());
-    settings.writeBool(report, REPORTW_LOG, CheckBox3->isChecked());
+    storeBindings(settings, logBindings());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FieldBinding.h"
+
 #include <QWidget>
 
 class ExitEdit;
@@ -59,4 +61,8 @@ public:
 
     QPushButton* BitBtn1;
     QPushButton* BitBtn3;
+private:
+    FieldBindings reportBindings() const;
+    FieldBindings logBindings() const;
+    FieldBinding pictureBinding() const;
 };

@@ -1,5 +1,7 @@
 #include "ModulesPage.h"
 
+#include "FieldBinding.h"
+
 #include "AccessibleNames.h"
 
 #include "Errors.h"
@@ -71,17 +73,27 @@ ModulesPage::ModulesPage(const Services& services, QWidget* parent)
     connect(edtSetupini, &BrowseEdit::browseClicked, this, &ModulesPage::edtSetupiniButtonClick);
 }
 
+// The modules and the master setup file, in the order their stage writes them; the language
+// follows.
+FieldBindings ModulesPage::bindings() const
+{
+    using namespace Key;
+    const char* link = Section::APPLICATION_LINK;
+    return {
+        {link, BACKUP_SYSTEM, CheckBox10, Encoding::Boolean},
+        {link, DATA_INITIATION, CheckBox11, Encoding::Boolean},
+        {link, MOBILE_MESSAGER, CheckBox12, Encoding::Boolean},
+        {link, PATCH_MASTER, CheckBox13, Encoding::Boolean},
+        {link, POLLING_MODULE, CheckBox14, Encoding::Boolean},
+        {link, HOUSE_KEEPING, CheckBox15, Encoding::Boolean},
+        {Section::DATABASE, LOAD_SETUP_INI_FILE, edtSetupini},
+    };
+}
+
 void ModulesPage::load(const SettingsFile& settings)
 {
     using namespace Key;
-    const QString link = QLatin1String(Section::APPLICATION_LINK);
-    CheckBox10->setChecked(settings.readBool(link, BACKUP_SYSTEM));
-    CheckBox11->setChecked(settings.readBool(link, DATA_INITIATION));
-    CheckBox12->setChecked(settings.readBool(link, MOBILE_MESSAGER));
-    CheckBox13->setChecked(settings.readBool(link, PATCH_MASTER));
-    CheckBox14->setChecked(settings.readBool(link, POLLING_MODULE));
-    CheckBox15->setChecked(settings.readBool(link, HOUSE_KEEPING));
-    edtSetupini->setText(settings.readText(QLatin1String(Section::DATABASE), LOAD_SETUP_INI_FILE));
+    loadBindings(settings, bindings());
 
     const QString stored =
         settings.readText(QLatin1String(Section::LANGUAGE), LANGUAGE, QStringLiteral("0"));
@@ -107,14 +119,7 @@ void ModulesPage::edtSetupiniButtonClick()
 void ModulesPage::BitBtn4Click(SettingsFile& settings) const
 {
     using namespace Key;
-    const QString link = QLatin1String(Section::APPLICATION_LINK);
-    settings.writeBool(link, BACKUP_SYSTEM, CheckBox10->isChecked());
-    settings.writeBool(link, DATA_INITIATION, CheckBox11->isChecked());
-    settings.writeBool(link, MOBILE_MESSAGER, CheckBox12->isChecked());
-    settings.writeBool(link, PATCH_MASTER, CheckBox13->isChecked());
-    settings.writeBool(link, POLLING_MODULE, CheckBox14->isChecked());
-    settings.writeBool(link, HOUSE_KEEPING, CheckBox15->isChecked());
-    settings.writeText(QLatin1String(Section::DATABASE), LOAD_SETUP_INI_FILE, edtSetupini->text());
+    storeBindings(settings, bindings());
     settings.writeText(QLatin1String(Section::LANGUAGE), LANGUAGE,
                        QString::number(ComboBox1->currentIndex()));
 }

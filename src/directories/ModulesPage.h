@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldBinding.h"
 #include "Services.h"
 
 #include <QWidget>
@@ -41,5 +42,6 @@ public:
     QPushButton* BitBtn4;
 
 private:
+    FieldBindings bindings() const;
     Services m_services;
 };

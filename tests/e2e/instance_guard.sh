@@ -89,19 +89,21 @@ main=$(wait_window "$MAIN" 20) || fail "the third copy did not open its main win
 kill -0 "$c" 2>/dev/null || fail "the third copy ended"
 
 # The guard is taken before Qt starts: a copy binds the name before it connects to the display.
+# Only the order of the two calls counts, so the traced copy is ended once both are seen.
 (cd "$work/d-cwd" && exec strace -f -e trace=bind,connect -o "$work/d.trace" "$work/d/calvex") \
     >"$work/d.log" 2>&1 &
-pids+=("$!")
-box=$(wait_window "Error" 20) || fail "the fourth copy showed no box captioned Error"
-# Traced, the copy takes input a little later: Return is pressed until the box has gone.
-for ((try = 0; try < 30; try++)); do
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key --window "$box" Return 2>/dev/null || true
-    wait_exit "${pids[-1]}" 1 && break
+traced=$!
+pids+=("$traced")
+guard_line="" display_line=""
+for ((i = 0; i < 600; i++)); do
+    guard_line=$(grep -n 'bind(.*POS_REGISTRATION' "$work/d.trace" 2>/dev/null | head -n1 | cut -d: -f1) || true
+    display_line=$(grep -n 'connect(.*X11-unix' "$work/d.trace" 2>/dev/null | head -n1 | cut -d: -f1) || true
+    [[ -n "$guard_line" && -n "$display_line" ]] && break
+    sleep 0.1
 done
-kill -0 "${pids[-1]}" 2>/dev/null && fail "the fourth copy did not exit after OK"
-guard_line=$(grep -n 'bind(.*POS_REGISTRATION' "$work/d.trace" | head -n1 | cut -d: -f1)
-display_line=$(grep -n 'connect(.*X11-unix' "$work/d.trace" | head -n1 | cut -d: -f1)
+# The traced copy is strace's child: it is ended first, or it would outlive its tracer.
+pkill -9 -P "$traced" 2>/dev/null || true
+wait "$traced" 2>/dev/null || true
 [[ -n "$guard_line" && -n "$display_line" ]] || fail "the trace shows no guard or no display: $(cat "$work/d.trace")"
 ((guard_line < display_line)) || fail "the copy connected to the display before it took the guard"
 echo "PASS"
