@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -113,18 +114,25 @@ void tst_SharedFiles::cleanup()
 void tst_SharedFiles::shouldKeepFileWhenWriteFails_data()
 {
     QTest::addColumn<Fault>("fault");
-    QTest::addColumn<bool>("inPlace"); // the folder allows no temporary file
+    QTest::addColumn<bool>("inPlace");  // the folder allows no temporary file
+    QTest::addColumn<bool>("reserved"); // the file system reserves the space before the write
 
-    QTest::newRow("full file system") << Fault::FullDisk << false;
-    QTest::newRow("full file system, written in place") << Fault::FullDisk << true;
-    QTest::newRow("file size limit") << Fault::SizeLimit << false;
-    QTest::newRow("file size limit, written in place") << Fault::SizeLimit << true;
+    QTest::newRow("full file system") << Fault::FullDisk << false << true;
+    QTest::newRow("full file system, written in place") << Fault::FullDisk << true << true;
+    // Without a reservation the write itself fails halfway, and the old content is put back.
+    QTest::newRow("full file system, written in place, no space reserved")
+        << Fault::FullDisk << true << false;
+    QTest::newRow("file size limit") << Fault::SizeLimit << false << true;
+    QTest::newRow("file size limit, written in place") << Fault::SizeLimit << true << true;
+    QTest::newRow("file size limit, written in place, no space reserved")
+        << Fault::SizeLimit << true << false;
 }
 
 void tst_SharedFiles::shouldKeepFileWhenWriteFails()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, inPlace);
+    QFETCH(bool, reserved);
     SmallDisk disk(shop(), 64);
     if (fault == Fault::FullDisk && !disk.mounted())
         QSKIP("mounting a small file system needs root; the file size limit rows cover this");
@@ -135,13 +143,18 @@ void tst_SharedFiles::shouldKeepFileWhenWriteFails()
     QVERIFY(writeAll(path, before));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
                                             QFile::WriteOther));
-    // Longer by more than a page, so that even a rewrite in place needs space the disk lacks.
-    const QByteArray after = settingsText(400, "NEW_KEY=" + QByteArray(6000, 'v') + "\r\n");
+    // Longer by more than a page, so that even a rewrite in place needs space the disk lacks;
+    // different from the first byte, so that a rewrite cut at the old size and not put back
+    // cannot pass for the old file.
+    const QByteArray after =
+        "[NEW]\r\n" + settingsText(400, "NEW_KEY=" + QByteArray(6000, 'v') + "\r\n");
     setShopWritable(!inPlace);
     if (fault == Fault::FullDisk)
         QVERIFY(disk.fill());
 
     const QByteArray outcome = inUnprivilegedChild([&]() -> QByteArray {
+        if (!reserved && !withoutSpaceReservation())
+            return "(no system call filter)";
         std::unique_ptr<FileSizeLimit> limit;
         if (fault == Fault::SizeLimit)
             limit = std::make_unique<FileSizeLimit>(rlim_t(before.size()));
@@ -150,7 +163,9 @@ void tst_SharedFiles::shouldKeepFileWhenWriteFails()
         return written ? QByteArray("(written)") : error.toUtf8();
     });
 
-    QVERIFY2(outcome != "(written)" && !outcome.isEmpty(), outcome.constData());
+    if (outcome == "(no system call filter)")
+        QSKIP("this system allows no system call filter; the other rows cover the rest");
+    QCOMPARE(outcome, QByteArray(std::strerror(fault == Fault::FullDisk ? ENOSPC : EFBIG)));
     QCOMPARE(readAll(path, "(unreadable)"), before);
     QStringList expected{QStringLiteral("Register.ini")};
     if (fault == Fault::FullDisk)
