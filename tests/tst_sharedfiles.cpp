@@ -73,6 +73,8 @@ private Q_SLOTS:
     void shouldNeverShowReaderAnEmptyOrCutFile_data();
     void shouldNeverShowReaderAnEmptyOrCutFile();
     void shouldSaveAliasesInFolderThatAllowsNoLockFile();
+    void shouldReadUpTo64MiBAndRefuseMore_data();
+    void shouldReadUpTo64MiBAndRefuseMore();
 
 private:
     // The shop folder: reachable by the unprivileged account, writable by the owner only.
@@ -362,6 +364,44 @@ void tst_SharedFiles::shouldSaveAliasesInFolderThatAllowsNoLockFile()
     QVERIFY2(saved.contains("[POSSYS]\nTYPE=INTRBASE\nSERVER NAME=/opt/Db/POSSYS.FDB\n"),
              saved.constData());
     QCOMPARE(entriesOf(shop()), QStringList({"DbAliases.cfg", "Register.ini"}));
+}
+
+void tst_SharedFiles::shouldReadUpTo64MiBAndRefuseMore_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason"); // empty: read
+
+    const qint64 limit = qint64(64) * 1024 * 1024;
+    QTest::newRow("exactly 64 MiB") << limit << QString();
+    QTest::newRow("64 MiB and one byte")
+        << limit + 1 << QStringLiteral("it is larger than 67108864 bytes");
+}
+
+// Sparse files of the size, so that the test needs no disk space.
+void tst_SharedFiles::shouldReadUpTo64MiBAndRefuseMore()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    const QString path = shop() + QStringLiteral("/DbAliases.cfg");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
+    }
+
+    QByteArray bytes;
+    QString error;
+    const ReadOutcome outcome = readSharedFile(path, &bytes, &error);
+    QCOMPARE(outcome, reason.isEmpty() ? ReadOutcome::Read : ReadOutcome::Failed);
+    QCOMPARE(error, reason);
+    QCOMPARE(bytes.size(), reason.isEmpty() ? size : 0);
+    bytes.clear();
+
+    FileAliasEngine engine(path);
+    QCOMPARE(engineError([&] { engine.IsAlias(QStringLiteral("POSSYS")); }),
+             reason.isEmpty()
+                 ? QStringLiteral("(no error)")
+                 : QStringLiteral("Cannot read the alias configuration %1: %2").arg(path, reason));
+    QCOMPARE(QFileInfo(path).size(), size);
 }
 
 QTEST_GUILESS_MAIN(tst_SharedFiles)
