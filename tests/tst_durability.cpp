@@ -146,7 +146,7 @@ void tst_Durability::shouldSyncContentBeforeAndFolderAfterEachRename()
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--act"), action, shop});
-    QVERIFY(child.waitForFinished(20000));
+    QVERIFY(child.waitForFinished(10000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
 
