@@ -114,9 +114,11 @@ void tst_AccessibleNames::shouldNameEveryVisibleControl()
     QVERIFY(openOn(mode.constData(), entry));
 
     int checked = 0;
+    QMap<QString, QStringList> holders; // each name and the controls that carry it
     for (QWidget* w : m_window->findChildren<QWidget*>()) {
+        // The navigation entries take the focus as well, and are heard by their names.
         const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-                             qobject_cast<QAbstractButton*>(w);
+                             qobject_cast<QAbstractButton*>(w) || (w->focusPolicy() & Qt::TabFocus);
         // A combo box's own line edit or a field's inner parts speak through their owner.
         if (!control || !w->isVisible() || qobject_cast<QComboBox*>(w->parentWidget()))
             continue;
@@ -127,8 +129,13 @@ void tst_AccessibleNames::shouldNameEveryVisibleControl()
         // Symbols alone are read aloud literally.
         QVERIFY2(name.contains(QRegularExpression(QStringLiteral("[A-Za-z0-9]"))),
                  qPrintable(w->objectName() + " is named " + name));
+        holders[name] << w->objectName();
     }
     QVERIFY(checked >= 5);
+    // A name heard twice does not tell the user which of the two controls they are on.
+    for (auto it = holders.cbegin(); it != holders.cend(); ++it)
+        QVERIFY2(it->size() == 1,
+                 qPrintable(QStringLiteral("\"%1\" names %2").arg(it.key(), it->join(", "))));
 }
 
 void tst_AccessibleNames::shouldDescribeControlsWithoutCaption_data()
@@ -136,13 +143,22 @@ void tst_AccessibleNames::shouldDescribeControlsWithoutCaption_data()
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("name");
-    QTest::newRow("server name") << QByteArray("REMOTE") << "LabelDatabase" << "edtServerName";
-    QTest::newRow("purge tick") << QByteArray("LOCAL") << "LabelDatabase" << "cbPurgeLocalC";
-    QTest::newRow(">>") << QByteArray("LOCAL") << "LabelDatabase" << "BitBtn6";
-    for (const char* picture : {"Image12", "Image13", "Image14", "Image15"})
-        QTest::newRow(picture) << QByteArray("LOCAL") << "LabelDatabase" << picture;
-    for (const char* picture : {"Image20", "Image21", "Image22"})
-        QTest::newRow(picture) << QByteArray("LOCAL") << "LabelDirectories" << picture;
+    QTest::addColumn<QString>("accessibleName");
+    auto row = [](const char* mode, const char* entry, const char* name, const char* heard) {
+        QTest::newRow(name) << QByteArray(mode) << QString::fromLatin1(entry)
+                            << QString::fromLatin1(name) << QString::fromLatin1(heard);
+    };
+    row("REMOTE", "LabelDatabase", "edtServerName", "Database server name");
+    row("LOCAL", "LabelDatabase", "cbPurgeLocalC", "Monthly purge enabled");
+    row("LOCAL", "LabelDatabase", "BitBtn6", "Fill in the file names");
+    // Each picture is heard apart from the field beside it.
+    row("LOCAL", "LabelDatabase", "Image12", "Browse for FDB Database Path");
+    row("LOCAL", "LabelDatabase", "Image13", "Browse for Monthly Purge To Path");
+    row("LOCAL", "LabelDatabase", "Image14", "Browse for GDB Zero Path");
+    row("LOCAL", "LabelDatabase", "Image15", "Browse for GDB Temporary File");
+    row("LOCAL", "LabelDirectories", "Image20", "Browse for Report Directory");
+    row("LOCAL", "LabelDirectories", "Image21", "Browse for Stock Picture");
+    row("LOCAL", "LabelDirectories", "Image22", "Browse for Log Book Directory");
 }
 
 void tst_AccessibleNames::shouldDescribeControlsWithoutCaption()
@@ -150,9 +166,11 @@ void tst_AccessibleNames::shouldDescribeControlsWithoutCaption()
     QFETCH(QByteArray, mode);
     QFETCH(QString, entry);
     QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
     QVERIFY(openOn(mode.constData(), entry));
     QWidget* w = control<QWidget>(name);
     QVERIFY(w && w->isVisible());
+    QCOMPARE(accessibleText(w, QAccessible::Name), accessibleName);
     const QString description = accessibleText(w, QAccessible::Description);
     QVERIFY2(description.size() > 10, qPrintable(name + ": " + description));
     QVERIFY(description != accessibleText(w, QAccessible::Name));

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void shouldNeverShowReaderAnEmptyOrCutFile_data();
     void shouldNeverShowReaderAnEmptyOrCutFile();
     void shouldSaveAliasesInFolderThatAllowsNoLockFile();
+    void shouldReadUpTo64MiBAndRefuseMore_data();
+    void shouldReadUpTo64MiBAndRefuseMore();
 
 private:
     // The shop folder: reachable by the unprivileged account, writable by the owner only.
@@ -113,18 +116,25 @@ void tst_SharedFiles::cleanup()
 void tst_SharedFiles::shouldKeepFileWhenWriteFails_data()
 {
     QTest::addColumn<Fault>("fault");
-    QTest::addColumn<bool>("inPlace"); // the folder allows no temporary file
+    QTest::addColumn<bool>("inPlace");  // the folder allows no temporary file
+    QTest::addColumn<bool>("reserved"); // the file system reserves the space before the write
 
-    QTest::newRow("full file system") << Fault::FullDisk << false;
-    QTest::newRow("full file system, written in place") << Fault::FullDisk << true;
-    QTest::newRow("file size limit") << Fault::SizeLimit << false;
-    QTest::newRow("file size limit, written in place") << Fault::SizeLimit << true;
+    QTest::newRow("full file system") << Fault::FullDisk << false << true;
+    QTest::newRow("full file system, written in place") << Fault::FullDisk << true << true;
+    // Without a reservation the write itself fails halfway, and the old content is put back.
+    QTest::newRow("full file system, written in place, no space reserved")
+        << Fault::FullDisk << true << false;
+    QTest::newRow("file size limit") << Fault::SizeLimit << false << true;
+    QTest::newRow("file size limit, written in place") << Fault::SizeLimit << true << true;
+    QTest::newRow("file size limit, written in place, no space reserved")
+        << Fault::SizeLimit << true << false;
 }
 
 void tst_SharedFiles::shouldKeepFileWhenWriteFails()
 {
     QFETCH(Fault, fault);
     QFETCH(bool, inPlace);
+    QFETCH(bool, reserved);
     SmallDisk disk(shop(), 64);
     if (fault == Fault::FullDisk && !disk.mounted())
         QSKIP("mounting a small file system needs root; the file size limit rows cover this");
@@ -135,13 +145,18 @@ void tst_SharedFiles::shouldKeepFileWhenWriteFails()
     QVERIFY(writeAll(path, before));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther |
                                             QFile::WriteOther));
-    // Longer by more than a page, so that even a rewrite in place needs space the disk lacks.
-    const QByteArray after = settingsText(400, "NEW_KEY=" + QByteArray(6000, 'v') + "\r\n");
+    // Longer by more than a page, so that even a rewrite in place needs space the disk lacks;
+    // different from the first byte, so that a rewrite cut at the old size and not put back
+    // cannot pass for the old file.
+    const QByteArray after =
+        "[NEW]\r\n" + settingsText(400, "NEW_KEY=" + QByteArray(6000, 'v') + "\r\n");
     setShopWritable(!inPlace);
     if (fault == Fault::FullDisk)
         QVERIFY(disk.fill());
 
     const QByteArray outcome = inUnprivilegedChild([&]() -> QByteArray {
+        if (!reserved && !withoutSpaceReservation())
+            return "(no system call filter)";
         std::unique_ptr<FileSizeLimit> limit;
         if (fault == Fault::SizeLimit)
             limit = std::make_unique<FileSizeLimit>(rlim_t(before.size()));
@@ -150,7 +165,9 @@ void tst_SharedFiles::shouldKeepFileWhenWriteFails()
         return written ? QByteArray("(written)") : error.toUtf8();
     });
 
-    QVERIFY2(outcome != "(written)" && !outcome.isEmpty(), outcome.constData());
+    if (outcome == "(no system call filter)")
+        QSKIP("this system allows no system call filter; the other rows cover the rest");
+    QCOMPARE(outcome, QByteArray(std::strerror(fault == Fault::FullDisk ? ENOSPC : EFBIG)));
     QCOMPARE(readAll(path, "(unreadable)"), before);
     QStringList expected{QStringLiteral("Register.ini")};
     if (fault == Fault::FullDisk)
@@ -347,6 +364,44 @@ void tst_SharedFiles::shouldSaveAliasesInFolderThatAllowsNoLockFile()
     QVERIFY2(saved.contains("[POSSYS]\nTYPE=INTRBASE\nSERVER NAME=/opt/Db/POSSYS.FDB\n"),
              saved.constData());
     QCOMPARE(entriesOf(shop()), QStringList({"DbAliases.cfg", "Register.ini"}));
+}
+
+void tst_SharedFiles::shouldReadUpTo64MiBAndRefuseMore_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason"); // empty: read
+
+    const qint64 limit = qint64(64) * 1024 * 1024;
+    QTest::newRow("exactly 64 MiB") << limit << QString();
+    QTest::newRow("64 MiB and one byte")
+        << limit + 1 << QStringLiteral("it is larger than 67108864 bytes");
+}
+
+// Sparse files of the size, so that the test needs no disk space.
+void tst_SharedFiles::shouldReadUpTo64MiBAndRefuseMore()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    const QString path = shop() + QStringLiteral("/DbAliases.cfg");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
+    }
+
+    QByteArray bytes;
+    QString error;
+    const ReadOutcome outcome = readSharedFile(path, &bytes, &error);
+    QCOMPARE(outcome, reason.isEmpty() ? ReadOutcome::Read : ReadOutcome::Failed);
+    QCOMPARE(error, reason);
+    QCOMPARE(bytes.size(), reason.isEmpty() ? size : 0);
+    bytes.clear();
+
+    FileAliasEngine engine(path);
+    QCOMPARE(engineError([&] { engine.IsAlias(QStringLiteral("POSSYS")); }),
+             reason.isEmpty()
+                 ? QStringLiteral("(no error)")
+                 : QStringLiteral("Cannot read the alias configuration %1: %2").arg(path, reason));
+    QCOMPARE(QFileInfo(path).size(), size);
 }
 
 QTEST_GUILESS_MAIN(tst_SharedFiles)

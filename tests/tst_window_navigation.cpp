@@ -52,6 +52,8 @@ private Q_SLOTS:
     void shouldIgnoreClickThatIsNoLeftReleaseInside_data();
     void shouldIgnoreClickThatIsNoLeftReleaseInside();
     void shouldKeepEditAcrossPageSwitches();
+    void shouldKeepFocusOutOfNewPage_data();
+    void shouldKeepFocusOutOfNewPage();
     void shouldCloseWithoutSaving_data();
     void shouldCloseWithoutSaving();
 
@@ -208,6 +210,70 @@ void tst_WindowNavigation::shouldKeepEditAcrossPageSwitches()
 
     QCOMPARE(m_window->Notebook1->currentWidget(), m_window->databasePage);
     QCOMPARE(folder->text(), QStringLiteral("/opt/pos/Db/Main"));
+}
+
+void tst_WindowNavigation::shouldKeepFocusOutOfNewPage_data()
+{
+    QTest::addColumn<QString>("from");  // the entry of the page on view
+    QTest::addColumn<QString>("field"); // the field of that page the focus is in
+    QTest::addColumn<QString>("entry"); // the entry of the page switched to
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("key"); // 0: the entry is clicked
+
+    const QList<QPair<const char*, int>> ways{{"click", 0},
+                                              {"Space", Qt::Key_Space},
+                                              {"Return", Qt::Key_Return},
+                                              {"Enter", Qt::Key_Enter}};
+    for (const auto& [way, key] : ways) {
+        auto row = [way = way, key = key](const char* what, const char* from, const char* field,
+                                          const char* entry, const char* page) {
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(what), QLatin1String(way))))
+                << QString::fromLatin1(from) << QString::fromLatin1(field)
+                << QString::fromLatin1(entry) << QString::fromLatin1(page) << key;
+        };
+        row("database folder to directories", "LabelDatabase", "DirLocalC", "LabelDirectories",
+            "DirectoriesPage");
+        row("report path to modules", "LabelDirectories", "dedtReportPath", "LabelModules",
+            "ModulesPage");
+        row("setup ini path to database", "LabelModules", "edtSetupini", "LabelDatabase",
+            "DatabasePage");
+    }
+}
+
+// The switch never puts the focus into a field the user did not choose: a click takes it out
+// of the field, whose page is hidden, to the page frame; a key leaves it on the entry the key
+// was pressed on.
+void tst_WindowNavigation::shouldKeepFocusOutOfNewPage()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, field);
+    QFETCH(QString, entry);
+    QFETCH(QString, page);
+    QFETCH(int, key);
+
+    QVERIFY(open(Stored));
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::mouseClick(entryNamed(from), Qt::LeftButton);
+    auto* edit = control<QLineEdit>(field);
+    QVERIFY(edit && edit->isVisible());
+    edit->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QLabel* target = entryNamed(entry);
+
+    if (key == 0) {
+        QTest::mouseClick(target, Qt::LeftButton);
+    } else {
+        // The keyboard user goes back from the field to the entry and presses the key there.
+        target->setFocus(Qt::BacktabFocusReason);
+        QTest::keyClick(target, Qt::Key(key));
+    }
+
+    QCOMPARE(m_window->Notebook1->currentWidget()->objectName(), page);
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QCOMPARE(focus->objectName(), key == 0 ? QStringLiteral("Notebook1") : entry);
 }
 
 void tst_WindowNavigation::shouldCloseWithoutSaving_data()

@@ -8,14 +8,19 @@
 
 #include <cerrno>
 #include <chrono>
-#include <poll.h>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +101,23 @@ private:
     rlimit m_saved{};
     void (*m_handler)(int) = SIG_DFL;
 };
+
+// From now on no file system reserves space for this process before a write: fallocate fails
+// with EOPNOTSUPP, as on file systems without it (ext2, NFS version 3), so a write that runs out
+// of space fails halfway. It cannot be undone: call it in a child process. False when the system
+// allows no system call filter.
+inline bool withoutSpaceReservation()
+{
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fallocate, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
 
 // A file that is not a regular file, made at `path`; a socket needs a server that stays alive.
 enum class Special { Fifo, Socket, Folder, DevZeroLink };
