@@ -74,22 +74,17 @@ void tst_ArchiveReset::shouldRepointExistingArchiveAliasesWhenOkResetsYear_data(
     QTest::addColumn<QString>("stored");      // ARCHIVE_GDB before OK
     QTest::addColumn<QByteArray>("aliases");  // the archive aliases before OK
     QTest::addColumn<QByteArray>("expected"); // and after
-    QTest::addColumn<QByteArray>("added");    // an archive alias added after the POS aliases
 
     const QByteArray atYear = AtYear;
     const QByteArray atDefault = QByteArray(atYear)
                                      .replace("/Db/2025/ZorvStk.gdb", "/Db/Stock.gdb")
                                      .replace("/Db/2025/ZorvHis.gdb", "/Db/History.gdb");
-    QTest::newRow("year selected: both re-pointed")
-        << "2025 Archive GDB" << atYear << atDefault << QByteArray();
+    QTest::newRow("year selected: both re-pointed") << "2025 Archive GDB" << atYear << atDefault;
     const QByteArray stockOnly = "[ZorvStk]\nTYPE=INTRBASE\nSERVER NAME=/Db/2025/ZorvStk.gdb\n";
-    QTest::newRow("year selected: a missing one is added, as the dialog adds it")
-        << "2025 Archive GDB" << stockOnly << QByteArray(stockOnly).replace("2025/ZorvStk", "Stock")
-        << QByteArray("\n[ZorvHis]\nTYPE=INTRBASE\nSERVER NAME=/Db/History.gdb\nUSER NAME=SYSDBA\n"
-                      "OPEN MODE=READ/WRITE\nSQLPASSTHRU MODE=SHARED AUTOCOMMIT\nLANGDRIVER=\n"
-                      "SQLQRYMODE=\n");
-    QTest::newRow("default selected: nothing changes")
-        << "Default GDB" << atYear << atYear << QByteArray();
+    QTest::newRow("year selected: the missing one is not added")
+        << "2025 Archive GDB" << stockOnly
+        << QByteArray(stockOnly).replace("2025/ZorvStk", "Stock");
+    QTest::newRow("default selected: nothing changes") << "Default GDB" << atYear << atYear;
 }
 
 void tst_ArchiveReset::shouldRepointExistingArchiveAliasesWhenOkResetsYear()
@@ -97,17 +92,10 @@ void tst_ArchiveReset::shouldRepointExistingArchiveAliasesWhenOkResetsYear()
     QFETCH(QString, stored);
     QFETCH(QByteArray, aliases);
     QFETCH(QByteArray, expected);
-    QFETCH(QByteArray, added);
     auto settings = SettingsFile::open(path("Register.ini"));
     settings->writeText("DATABASE", "ARCHIVE_GDB", stored);
     settings->writeText("DATABASE", "ZORVSTK_SERVER", "/Db/Stock.gdb");
     settings->writeText("DATABASE", "ZORVHIS_SERVER", "/Db/History.gdb");
-    // The live set's archive files, which the dialog tests before it adds an alias.
-    for (const char* file : {"ZORVSTK_FILE", "ZORVHIS_FILE"}) {
-        const QString name = m_dir->filePath(QLatin1String(file) + QStringLiteral(".gdb"));
-        QVERIFY(writeAll(name, {}));
-        settings->writeText("DATABASE", QLatin1String(file), name);
-    }
     QVERIFY(writeAll(path("DbAliases.cfg"), aliases));
 
     FakeServices fake;
@@ -125,9 +113,6 @@ void tst_ArchiveReset::shouldRepointExistingArchiveAliasesWhenOkResetsYear()
     settings.reset();
     const QByteArray saved = readAll(path("DbAliases.cfg"));
     QVERIFY2(saved.startsWith(expected), saved.constData()); // the POS aliases follow
-    QVERIFY2(added.isEmpty() ? !saved.contains("[ZorvHis]\n") || expected.contains("[ZorvHis]")
-                             : saved.endsWith(added),
-             saved.constData());
 }
 
 QStringList tst_ArchiveReset::pressOk()

@@ -102,6 +102,22 @@ void registerArchiveAliases(AliasEngine& engine, const ArchiveSettings& a, const
                           t.historyFile));
 }
 
+void repointArchiveAliasesToDefault(AliasEngine& engine, const ArchiveSettings& a)
+{
+    const ArchiveTargets t = archiveTargets(a, DefaultEntry);
+    bool changed = false;
+    for (const auto& [alias, connection, user] :
+         {std::tuple(QStringLiteral("ZorvStk"), t.stockConnection, QStringLiteral("KLYDBA")),
+          std::tuple(QStringLiteral("ZorvHis"), t.historyConnection, QStringLiteral("SYSDBA"))}) {
+        if (!engine.IsAlias(alias))
+            continue;
+        engine.ModifyAlias(alias, aliasParameters(connection, user));
+        changed = true;
+    }
+    if (changed)
+        engine.SaveConfigFile();
+}
+
 TdlgArchiveGDB::TdlgArchiveGDB(SettingsFile& settings, AliasEngine& engine,
                                const Services& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -137,10 +137,8 @@ void bbtnApplyClick(const ApplyContext& c)
                  c.database->bbtnDatabaseClick(*c.settings, *c.engine);
                  // The archive aliases follow the reset selection, or the suite would go on
                  // reading the archived year; read after the stage, which writes their keys.
-                 if (yearWasChosen) {
-                     const ArchiveSettings archive = ArchiveSettings::load(*c.settings);
-                     registerArchiveAliases(*c.engine, archive, archiveTargets(archive, defaultGdb));
-                 }
+                 if (yearWasChosen)
+                     repointArchiveAliasesToDefault(*c.engine, ArchiveSettings::load(*c.settings));
              },
              500},
         };
