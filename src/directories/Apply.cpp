@@ -32,26 +32,21 @@ QString m1(const QString& folder)
     return FolderHeader + QStringLiteral("\r\nGDB Purge Path :-\r\n") + folder;
 }
 
-std::optional<QString> databaseSetMessage(const DatabasePage& db)
+std::optional<QString> databaseSetMessage(const ApplyValues& v)
 {
-    const bool standalone = db.isStandalone();
-    const bool production = db.isProductionSet();
-    if (standalone && production) {
-        if (!isExistingFolder(db.DirPurgeLocalC->text()))
-            return m1(db.DirPurgeLocalC->text());
-    } else if (standalone) {
-        const QStringList files{db.edtTrainApp->text(), db.edtTrainHis->text(),
-                                db.edtTrainStk->text(), db.edtTrainSys->text()};
-        for (const QString& file : files)
+    if (v.standalone && v.production) {
+        if (!isExistingFolder(v.purgeLocalProduction))
+            return m1(v.purgeLocalProduction);
+    } else if (v.standalone) {
+        for (const QString& file : v.trainingFiles)
             if (!isExistingFile(file))
                 return FileHeader + QStringLiteral("GDB Database Path Files :-\r\n") +
-                       files.join(QStringLiteral("\r\n"));
-        if (!isExistingFolder(db.DirPurgeLocalT->text()))
-            return m1(db.DirPurgeLocalT->text());
-    } else if (!production) {
-        if (!isExistingFolder(db.DirPurgeRemoteT->text()))
-            return FolderHeader + QStringLiteral("\r\nPurge To Path :-\r\n") +
-                   db.DirPurgeRemoteT->text();
+                       v.trainingFiles.join(QStringLiteral("\r\n"));
+        if (!isExistingFolder(v.purgeLocalTraining))
+            return m1(v.purgeLocalTraining);
+    } else if (!v.production) {
+        if (!isExistingFolder(v.purgeRemoteTraining))
+            return FolderHeader + QStringLiteral("\r\nPurge To Path :-\r\n") + v.purgeRemoteTraining;
     }
     return std::nullopt;
 }
@@ -79,34 +74,50 @@ void showRunning(const ApplyContext& c, bool running)
 
 } // namespace
 
-std::optional<QString> applyValidationMessage(const DatabasePage& db, const DirectoriesPage& dirs)
+ApplyValues applyValues(const DatabasePage& db, const DirectoriesPage& dirs)
 {
-    if (auto message = databaseSetMessage(db))
+    ApplyValues v;
+    v.standalone = db.isStandalone();
+    v.production = db.isProductionSet();
+    v.purgeLocalProduction = db.DirPurgeLocalC->text();
+    v.trainingFiles = QStringList{db.edtTrainApp->text(), db.edtTrainHis->text(),
+                                  db.edtTrainStk->text(), db.edtTrainSys->text()};
+    v.purgeLocalTraining = db.DirPurgeLocalT->text();
+    v.purgeRemoteTraining = db.DirPurgeRemoteT->text();
+    v.temporaryOnServer = db.CheckBox4->isChecked();
+    v.temporaryFile = db.edtPosTmp->text();
+    v.reportFolders = {dirs.dedtInventory->text(), dirs.dedtTransaction->text(),
+                       dirs.dedtXZ->text(), dirs.dedtListing->text(), dirs.dedtMisc->text()};
+    v.picturesInFolder = dirs.picturesInFolder();
+    v.pictureFolder = dirs.DirectoryEdit8->text();
+    return v;
+}
+
+std::optional<QString> applyValidationMessage(const ApplyValues& v)
+{
+    if (auto message = databaseSetMessage(v))
         return message;
 
-    if (!db.CheckBox4->isChecked() && !isExistingFile(db.edtPosTmp->text()))
-        return FileHeader + QStringLiteral("fDB Temporary File :-\r\n") + db.edtPosTmp->text();
+    if (!v.temporaryOnServer && !isExistingFile(v.temporaryFile))
+        return FileHeader + QStringLiteral("fDB Temporary File :-\r\n") + v.temporaryFile;
 
-    const QList<QPair<QLineEdit*, const char*>> subFolders{
-        {dirs.dedtInventory, "Stock Analysis : "}, {dirs.dedtTransaction, "Document Form : "},
-        {dirs.dedtXZ, "Stock Journals : "},        {dirs.dedtListing, "Report Listing : "},
-        {dirs.dedtMisc, "Miscellaneous : "}};
+    const char* const labels[] = {"Stock Analysis : ", "Document Form : ", "Stock Journals : ",
+                                  "Report Listing : ", "Miscellaneous : "};
     QString missing;
-    for (const auto& [field, label] : subFolders)
-        if (!isExistingFolder(field->text()))
-            missing += QStringLiteral("\r\n") + QLatin1String(label) + field->text();
+    for (int i = 0; i < 5; ++i)
+        if (!isExistingFolder(v.reportFolders[i]))
+            missing += QStringLiteral("\r\n") + QLatin1String(labels[i]) + v.reportFolders[i];
     if (!missing.isEmpty())
         return FolderHeader + missing;
 
-    const QString pictures = dirs.DirectoryEdit8->text();
-    if (dirs.picturesInFolder() && !pictures.isEmpty() && !isExistingFolder(pictures))
-        return FolderHeader + QStringLiteral("\r\nStock Picture : ") + pictures;
+    if (v.picturesInFolder && !v.pictureFolder.isEmpty() && !isExistingFolder(v.pictureFolder))
+        return FolderHeader + QStringLiteral("\r\nStock Picture : ") + v.pictureFolder;
     return std::nullopt;
 }
 
 void bbtnApplyClick(const ApplyContext& c)
 {
-    if (const auto message = applyValidationMessage(*c.database, *c.directories)) {
+    if (const auto message = applyValidationMessage(applyValues(*c.database, *c.directories))) {
         c.services.boxes->error(c.window, *message);
         throw SilentAbort();
     }

@@ -3,7 +3,9 @@
 #include "Services.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <optional>
 
 class AliasEngine;
@@ -33,9 +35,27 @@ struct ApplyContext
     QWidget* window;
 };
 
-// The first failing check of the window's paths, as the message to show; nothing when all pass.
-std::optional<QString> applyValidationMessage(const DatabasePage& database,
-                                              const DirectoriesPage& directories);
+// The values that OK checks before it writes anything.
+struct ApplyValues
+{
+    bool standalone = true;
+    bool production = true;
+    QString purgeLocalProduction;
+    QStringList trainingFiles; // application, history, stock, system (local)
+    QString purgeLocalTraining;
+    QString purgeRemoteTraining;
+    bool temporaryOnServer = false;
+    QString temporaryFile;
+    std::array<QString, 5> reportFolders; // analysis, form, journal, listing, miscellaneous
+    bool picturesInFolder = false;
+    QString pictureFolder;
+};
+
+// The values as they stand in the window's pages.
+ApplyValues applyValues(const DatabasePage& database, const DirectoriesPage& directories);
+
+// The first failing check of the paths, as the message to show; nothing when all pass.
+std::optional<QString> applyValidationMessage(const ApplyValues& values);
 
 // Validates, then writes every page to the settings file and re-registers the aliases in four
 // stages while the gauge advances, and confirms. The archive selection goes back to "Default
