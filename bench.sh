@@ -24,6 +24,7 @@ if [[ -z "${CALVEX_BENCH_SESSION:-}" && $(id -u) -eq 0 ]] && unshare -n true 2>/
 fi
 
 source "$ROOT/scripts/xvfb.sh"
+source "$BUILD/calvex-literals.sh" # MAIN_TITLE
 WORK=$(mktemp -d /tmp/calvex-bench.XXXXXX)
 trap 'xvfb_stop; rm -rf "$WORK"' EXIT
 RESULTS="$WORK/results"
@@ -43,7 +44,7 @@ export QT_QPA_PLATFORMTHEME=${QT_QPA_PLATFORMTHEME-}
 "$BUILD/benchmarks/bench_apply" --lay-out "$WORK/large" 1
 for shop in realistic large; do
     cp "$BUILD/src/app/calvex" "$WORK/$shop/calvex"
-    (cd "$WORK/$shop" && "$BUILD/benchmarks/startup_probe" 'Calvex v10.7.10.2' ./calvex >/dev/null)
+    (cd "$WORK/$shop" && "$BUILD/benchmarks/startup_probe" "$MAIN_TITLE" ./calvex >/dev/null)
 done
 probe() { # probe NAME FOLDER TITLE PROGRAM [ARGS]
     local name=$1 folder=$2 out
@@ -54,9 +55,9 @@ probe() { # probe NAME FOLDER TITLE PROGRAM [ARGS]
 # Each tool run follows a floor run, so that a slower moment of the machine hits both.
 for ((i = 0; i < RUNS; i++)); do
     probe floor "$WORK" Floor "$BUILD/benchmarks/floor"
-    probe realistic "$WORK/realistic" 'Calvex v10.7.10.2' ./calvex
+    probe realistic "$WORK/realistic" "$MAIN_TITLE" ./calvex
     probe floor "$WORK" Floor "$BUILD/benchmarks/floor"
-    probe large "$WORK/large" 'Calvex v10.7.10.2' ./calvex
+    probe large "$WORK/large" "$MAIN_TITLE" ./calvex
     probe text "$WORK" 'Floor with text' "$BUILD/benchmarks/floor" --text
 done
 xvfb_stop

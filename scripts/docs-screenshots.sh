@@ -5,6 +5,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/xvfb.sh"
+source "$ROOT/build/calvex-literals.sh" # MAIN_TITLE
 [[ -x "$ROOT/build/src/app/calvex" ]] || { echo "Build first: ./run.sh or ./test.sh" >&2; exit 1; }
 
 # A short, fixed folder name keeps the pictures readable.
@@ -50,7 +51,7 @@ INI
 xvfb_start
 (cd "$INST" && exec env QT_QPA_PLATFORMTHEME= ./calvex >/dev/null 2>&1) &
 APP_PID=$!
-wid=$(wait_window 'Calvex v10.7.10.2' 20) || { echo "The window did not appear" >&2; exit 1; }
+wid=$(wait_window "$MAIN_TITLE" 20) || { echo "The window did not appear" >&2; exit 1; }
 sleep 1
 mkdir -p "$ROOT/docs"
 import -window "$wid" "$ROOT/docs/database-page.png"
@@ -75,7 +76,7 @@ style=Fusion
 CONF
 (cd "$INST" && exec env QT_QPA_PLATFORMTHEME=qt6ct XDG_CONFIG_HOME="$INST/.config" ./calvex >/dev/null 2>&1) &
 APP_PID=$!
-wid=$(wait_window 'Calvex v10.7.10.2' 20) || { echo "The window did not appear (dark)" >&2; exit 1; }
+wid=$(wait_window "$MAIN_TITLE" 20) || { echo "The window did not appear (dark)" >&2; exit 1; }
 sleep 1
 import -window "$wid" "$ROOT/docs/dark-database-page.png"
 xdotool mousemove --window "$wid" 60 143 click 1 && sleep 0.5

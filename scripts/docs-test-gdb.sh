@@ -4,6 +4,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/xvfb.sh"
+source "$ROOT/build/calvex-literals.sh" # MAIN_TITLE
 [[ -x "$ROOT/build/src/app/calvex" ]] || { echo "Build first: ./run.sh or ./test.sh" >&2; exit 1; }
 
 # A short, fixed folder name keeps the picture readable.
@@ -20,7 +21,7 @@ sed -i 's|^POSHIS_FILE=.*|POSHIS_FILE='"$INST"'/Db/POSHIS.GDB\r|' "$INST/Registe
 xvfb_start
 (cd "$INST" && exec env QT_QPA_PLATFORMTHEME= ./calvex >/dev/null 2>&1) &
 APP_PID=$!
-wid=$(wait_window 'Calvex v10.7.10.2' 20) || { echo "The window did not appear" >&2; exit 1; }
+wid=$(wait_window "$MAIN_TITLE" 20) || { echo "The window did not appear" >&2; exit 1; }
 sleep 1
 xdotool mousemove --window "$wid" 856 612 click 1
 dialog=$(wait_window 'Test GDB' 10) || { echo "The result window did not open" >&2; exit 1; }

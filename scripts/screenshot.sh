@@ -4,6 +4,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/xvfb.sh"
 EXE=$(realpath "$1")
+source "$ROOT/build/calvex-literals.sh" # MAIN_TITLE
 OUT=$(realpath -m "$2")
 
 APP_PID=""
@@ -17,7 +18,7 @@ xvfb_start
 cd "$(dirname "$EXE")"
 QT_QPA_PLATFORMTHEME= "$EXE" >/dev/null 2>&1 &
 APP_PID=$!
-if ! wid=$(wait_window 'Calvex v10.7.10.2' 20); then
+if ! wid=$(wait_window "$MAIN_TITLE" 20); then
     echo "The tool's window did not appear" >&2
     exit 1
 fi

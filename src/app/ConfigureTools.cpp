@@ -1,4 +1,5 @@
 #include "ConfigureTools.h"
+#include "Literals.h"
 
 #include "AppGlobals.h"
 #include "Apply.h"
@@ -95,7 +96,7 @@ TfrmConfigTools::TfrmConfigTools(const QString& executablePath, const Services& 
       m_executablePath(executablePath), m_services(services)
 {
     setObjectName(QStringLiteral("frmConfigTools"));
-    setWindowTitle(QStringLiteral("Calvex v"));
+    setWindowTitle(QLatin1String(LaidOutTitle));
     setFixedSize(910, 638);
     // The window's texts are 11 pixels high, whatever the desktop's font size.
     QFont texts = font();
@@ -241,7 +242,7 @@ void TfrmConfigTools::buildBottomBar()
 void TfrmConfigTools::FormCreate()
 {
     AppGlobals& globals = appGlobals();
-    globals.appVersion = QStringLiteral("10.7.10.2");
+    globals.appVersion = QLatin1String(AppVersionText);
     setWindowTitle(windowTitle() + globals.appVersion);
     globals.shortDateFormat = QStringLiteral("DD/MM/YYYY");
     globals.dateSeparator = QLatin1Char('/');
@@ -273,7 +274,7 @@ void TfrmConfigTools::FormCreate()
     modulesPage->load(settings);
 
     BitBtn5->setToolTip(settings.readText(QLatin1String(Section::DATABASE), Key::ARCHIVE_GDB,
-                                          QStringLiteral("Default GDB")));
+                                          QLatin1String(DefaultGdb)));
 
     Notebook1->setCurrentWidget(databasePage);
     for (QWidget* panel : {static_cast<QWidget*>(databasePage->Panel6),
@@ -357,7 +358,7 @@ void TfrmConfigTools::BitBtn5Click()
         TdlgArchiveGDB dialog(*m_settings, *m_engine, m_services, this);
         dialog.exec();
     }
-    BitBtn5->setToolTip(m_settings->readText(db, Key::ARCHIVE_GDB, QStringLiteral("Default GDB")));
+    BitBtn5->setToolTip(m_settings->readText(db, Key::ARCHIVE_GDB, QLatin1String(DefaultGdb)));
 }
 
 void TfrmConfigTools::btnTestGDBClick()

@@ -1,4 +1,5 @@
 #include "AliasRegistration.h"
+#include "Literals.h"
 
 #include "AliasEngine.h"
 #include "Errors.h"
@@ -70,10 +71,10 @@ void registerAliases(const SettingsFile& settings, AliasEngine& engine)
     for (const Entry& e : entries) {
         // In the client mode the files lie on the server, out of this machine's sight.
         registerAlias(engine, QLatin1String(e.alias), settings.readText(db, e.connection),
-                      QStringLiteral("SYSDBA"), settings.readText(db, e.file),
+                      QLatin1String(SystemUser), settings.readText(db, e.file),
                       standalone ? QLatin1String(e.message) : QString());
     }
     const QString temporary = settings.readText(db, POSTMP_FILE);
-    registerAlias(engine, QStringLiteral("POSTMP"), temporary, QStringLiteral("SYSDBA"), temporary,
+    registerAlias(engine, QStringLiteral("POSTMP"), temporary, QLatin1String(SystemUser), temporary,
                   QStringLiteral("Cannot Locate Interbase data file : Temporary Tmp"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatabaseNaming.h"
+#include "Literals.h"
 #include "DatabaseProbe.h"
 
 #include <QObject>
@@ -26,7 +27,7 @@ public:
     using PasswordPrompt = std::function<std::optional<QString>(const AliasConnection&)>;
 
     // The user every alias is registered with.
-    static QString user() { return QStringLiteral("SYSDBA"); }
+    static QString user() { return QLatin1String(SystemUser); }
 
     DatabaseTestRun(QList<AliasConnection> targets, ProbeFactory factory,
                     PasswordPrompt askPassword, int timeoutSeconds = 5,

@@ -1,4 +1,5 @@
 #include "dlg_ArchiveGDB.h"
+#include "Literals.h"
 
 #include "AliasEngine.h"
 #include "AccessibleNames.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const QString DefaultEntry = QStringLiteral("Default GDB");
+const QString DefaultEntry = QLatin1String(DefaultGdb);
 
 } // namespace
 
@@ -96,7 +97,7 @@ void registerArchiveAliases(AliasEngine& engine, const ArchiveSettings& a, const
                   t.stockFile,
                   message(QStringLiteral("Cannot Locate Interbase Data File : Stock GDB\r\n"),
                           t.stockFile));
-    registerAlias(engine, QStringLiteral("ZorvHis"), t.historyConnection, QStringLiteral("SYSDBA"),
+    registerAlias(engine, QStringLiteral("ZorvHis"), t.historyConnection, QLatin1String(SystemUser),
                   t.historyFile,
                   message(QStringLiteral("Cannot Locate Interbase Data File : History GDB\r\n"),
                           t.historyFile));
@@ -108,7 +109,7 @@ void repointArchiveAliasesToDefault(AliasEngine& engine, const ArchiveSettings& 
     bool changed = false;
     for (const auto& [alias, connection, user] :
          {std::tuple(QStringLiteral("ZorvStk"), t.stockConnection, QStringLiteral("KLYDBA")),
-          std::tuple(QStringLiteral("ZorvHis"), t.historyConnection, QStringLiteral("SYSDBA"))}) {
+          std::tuple(QStringLiteral("ZorvHis"), t.historyConnection, QString(QLatin1String(SystemUser)))}) {
         if (!engine.IsAlias(alias))
             continue;
         engine.ModifyAlias(alias, aliasParameters(connection, user));

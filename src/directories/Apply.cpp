@@ -1,4 +1,5 @@
 #include "Apply.h"
+#include "Literals.h"
 
 #include "AliasRegistration.h"
 #include "AtomicFile.h"
@@ -123,7 +124,7 @@ void bbtnApplyClick(const ApplyContext& c)
     }
 
     const QString db = QLatin1String(Section::DATABASE);
-    const QString defaultGdb = QStringLiteral("Default GDB");
+    const QString defaultGdb = QLatin1String(DefaultGdb);
     // The settings as they were before this Apply, for a technician to restore by hand; a
     // folder that takes no copy does not stop the Apply.
     QString reason;

@@ -1,4 +1,5 @@
 #include "FileAliasEngine.h"
+#include "Literals.h"
 
 #include "AtomicFile.h"
 #include "Errors.h"
@@ -56,7 +57,7 @@ QStringList driverDefaults(const QString& driver)
 {
     if (driver.compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) == 0) {
         return {QStringLiteral("SERVER NAME="),
-                QStringLiteral("USER NAME=SYSDBA"),
+                QStringLiteral("USER NAME=") + QLatin1String(SystemUser),
                 QStringLiteral("OPEN MODE=READ/WRITE"),
                 QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
                 QStringLiteral("LANGDRIVER="),

@@ -9,7 +9,8 @@ source "$2/scripts/xvfb.sh"
 journey_session "$@"
 ATSPI="/usr/bin/python3 $2/tests/e2e/atspi.py"
 
-MAIN="Calvex v10.7.10.2"
+source "$(cd "$(dirname "$executable")/../.." && pwd)/calvex-literals.sh"
+MAIN=$MAIN_TITLE
 work=$(mktemp -d)
 pids=()
 

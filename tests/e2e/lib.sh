@@ -14,8 +14,8 @@ ATSPI="/usr/bin/python3 $SOURCE_DIR/tests/e2e/atspi.py"
 WORK=$(mktemp -d /tmp/calvex-e2e.XXXXXX)
 INST="$WORK/pos"
 APP_PID=""
-MAIN_TITLE='Calvex v10.7.10.2'
-SPLASH_TITLE='Zorvan POS Registration'
+# MAIN_TITLE, SPLASH_TITLE: the captions as the program has them.
+source "$(cd "$(dirname "$BUILD_EXE")/../.." && pwd)/calvex-literals.sh"
 
 finish() {
     local rc=$?
