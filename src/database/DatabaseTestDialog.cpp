@@ -1,5 +1,7 @@
 #include "DatabaseTestDialog.h"
 
+#include "Widgets.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -77,7 +79,7 @@ DatabaseTestDialog::DatabaseTestDialog(QList<AliasConnection> targets,
             return item;
         };
         cell(AliasColumn, target.alias);
-        cell(ConnectionColumn, target.connection)->setToolTip(target.connection);
+        cell(ConnectionColumn, target.connection)->setToolTip(plainToolTip(target.connection));
         cell(ResultColumn, QStringLiteral("waiting"));
     }
     m_results->resizeRowsToContents();

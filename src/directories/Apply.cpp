@@ -10,6 +10,7 @@
 #include "dlg_ArchiveGDB.h"
 #include "ModulesPage.h"
 #include "SettingsFile.h"
+#include "Widgets.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -123,7 +124,7 @@ void bbtnApplyClick(const ApplyContext& c)
     // The archive aliases follow the selection, or the suite would read an archived year.
     if (archived != defaultGdb)
         repointArchiveAliasesToDefault(*c.engine, ArchiveSettings::load(*c.settings));
-    c.archive->setToolTip(c.settings->readText(db, Key::ARCHIVE_GDB, defaultGdb));
+    setPlainToolTip(c.archive, c.settings->readText(db, Key::ARCHIVE_GDB, defaultGdb));
 
     showRunning(c, true);
     try {

@@ -175,6 +175,20 @@ UpperCaseEdit::UpperCaseEdit(QWidget* parent) : QLineEdit(parent)
     });
 }
 
+QString plainToolTip(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+void setPlainToolTip(QWidget* widget, const QString& text)
+{
+    widget->setToolTip(plainToolTip(text));
+    widget->setAccessibleDescription(text);
+}
+
 QLabel* makeRowCaption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
