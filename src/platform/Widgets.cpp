@@ -179,7 +179,7 @@ QString plainToolTip(const QString& text)
 {
     if (text.isEmpty())
         return QString();
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() +
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
            QStringLiteral("</p>");
 }
 

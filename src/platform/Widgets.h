@@ -105,8 +105,8 @@ T* named(T* widget, const char* name)
 }
 
 // A tooltip that shows `text` as written. Qt draws a tooltip that looks like markup as rich
-// text, and a value from a file may well look like it: the text is escaped, its blanks kept.
-// No text gives no tooltip.
+// text, and a value from a file may well look like it: the text is escaped and kept on one line
+// with its blanks, as a plain tooltip shows it. No text gives no tooltip.
 QString plainToolTip(const QString& text);
 
 // Gives `widget` that tooltip, and the text itself as the description a screen reader reads
