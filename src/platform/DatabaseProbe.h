@@ -34,6 +34,9 @@ public:
     // peer after about `timeoutSeconds`. Blocks; one call at a time per object.
     virtual ProbeResult probe(const QString& connection, const QString& user,
                               const QString& password, int timeoutSeconds) = 0;
+
+    // The port a connection string without one reaches (a number or a service name).
+    virtual QString defaultPort() { return QStringLiteral("3050"); }
 };
 
 // The probe over the Firebird client library. A local file is opened through a local server

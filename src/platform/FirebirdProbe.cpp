@@ -1,13 +1,15 @@
 #include "DatabaseProbe.h"
+#include "SecretText.h"
 
+#include <firebird/Interface.h>
 #include <ibase.h>
 #include <iberror.h>
 
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <dlfcn.h>
-#include <string>
 
 namespace {
 
@@ -20,6 +22,7 @@ struct FirebirdClient
     decltype(&::isc_database_info) databaseInfo = nullptr;
     decltype(&::isc_attach_database) attachDatabase = nullptr;
     decltype(&::isc_detach_database) detachDatabase = nullptr;
+    decltype(&Firebird::fb_get_master_interface) masterInterface = nullptr;
     QString error; // why it could not be loaded
 
     static const FirebirdClient& get()
@@ -39,7 +42,10 @@ private:
             c.databaseInfo = reinterpret_cast<decltype(c.databaseInfo)>(dlsym(library, "isc_database_info"));
             c.attachDatabase = reinterpret_cast<decltype(c.attachDatabase)>(dlsym(library, "isc_attach_database"));
             c.detachDatabase = reinterpret_cast<decltype(c.detachDatabase)>(dlsym(library, "isc_detach_database"));
-            if (c.interpret && c.vaxInteger && c.databaseInfo && c.attachDatabase && c.detachDatabase)
+            c.masterInterface = reinterpret_cast<decltype(c.masterInterface)>(
+                dlsym(library, "fb_get_master_interface"));
+            if (c.interpret && c.vaxInteger && c.databaseInfo && c.attachDatabase &&
+                c.detachDatabase && c.masterInterface)
                 return c;
         }
         c = FirebirdClient();
@@ -49,29 +55,43 @@ private:
     }
 };
 
+// The attach parameters, password included. The buffer never grows (a grown one would leave a
+// copy behind) and is overwritten when the block goes.
 class Dpb
 {
 public:
-    Dpb() { m_bytes.push_back(char(isc_dpb_version1)); }
+    Dpb() { m_bytes[m_size++] = char(isc_dpb_version1); }
+    ~Dpb() { wipe(m_bytes, Capacity); }
+    Dpb(const Dpb&) = delete;
+    Dpb& operator=(const Dpb&) = delete;
 
     void add(char tag, const QByteArray& value)
     {
-        m_bytes.push_back(tag);
-        m_bytes.push_back(char(qMin(value.size(), qsizetype(255))));
-        m_bytes.append(value.constData(), size_t(qMin(value.size(), qsizetype(255))));
+        const qsizetype length = qMin(value.size(), qsizetype(255));
+        if (m_size + 2 + length > Capacity)
+            return;
+        m_bytes[m_size++] = tag;
+        m_bytes[m_size++] = char(length);
+        std::copy_n(value.constData(), length, m_bytes + m_size);
+        m_size += length;
     }
     void addInt(char tag, int value)
     {
-        m_bytes.push_back(tag);
-        m_bytes.push_back(char(4));
+        if (m_size + 6 > Capacity)
+            return;
+        m_bytes[m_size++] = tag;
+        m_bytes[m_size++] = char(4);
         for (int i = 0; i < 4; ++i)
-            m_bytes.push_back(char((value >> (8 * i)) & 0xff));
+            m_bytes[m_size++] = char((value >> (8 * i)) & 0xff);
     }
-    const char* data() const { return m_bytes.data(); }
-    short size() const { return short(m_bytes.size()); }
+    const char* data() const { return m_bytes; }
+    short size() const { return short(m_size); }
 
 private:
-    std::string m_bytes;
+    // Room for every item at its longest (255 bytes each).
+    static constexpr qsizetype Capacity = 1024;
+    char m_bytes[Capacity] = {};
+    qsizetype m_size = 0;
 };
 
 QString errorText(const ISC_STATUS* status)
@@ -136,6 +156,26 @@ void readInfo(isc_db_handle* handle, ProbeResult& result)
 class FirebirdProbe : public DatabaseProbe
 {
 public:
+    // RemoteServicePort, or else RemoteServiceName, of the client's configuration.
+    QString defaultPort() override
+    {
+        const FirebirdClient& client = FirebirdClient::get();
+        QString port = QStringLiteral("3050");
+        Firebird::IFirebirdConf* conf =
+            client.masterInterface ? client.masterInterface()->getConfigManager()->getFirebirdConf()
+                                   : nullptr;
+        if (!conf)
+            return port;
+        const ISC_INT64 number = conf->asInteger(conf->getKey("RemoteServicePort"));
+        const char* name = conf->asString(conf->getKey("RemoteServiceName"));
+        if (number > 0)
+            port = QString::number(number);
+        else if (name && *name)
+            port = QString::fromLatin1(name);
+        conf->release();
+        return port;
+    }
+
     ProbeResult probe(const QString& connection, const QString& user, const QString& password,
                       int timeoutSeconds) override
     {
@@ -170,8 +210,10 @@ private:
         }
         Dpb dpb;
         dpb.add(char(isc_dpb_user_name), user.toUtf8());
-        if (!password.isEmpty())
-            dpb.add(char(isc_dpb_password), password.toUtf8());
+        QByteArray secret = password.toUtf8();
+        if (!secret.isEmpty())
+            dpb.add(char(isc_dpb_password), secret);
+        wipe(secret);
         dpb.addInt(char(isc_dpb_connect_timeout), timeoutSeconds);
         dpb.add(char(isc_dpb_no_db_triggers), QByteArray(1, '\1'));
         dpb.add(char(isc_dpb_config), QByteArray("Providers=") + provider);
