@@ -30,8 +30,10 @@ class DatabaseProbe
 public:
     virtual ~DatabaseProbe() = default;
 
-    // Attaches to `connection` as `user`; an empty password sends none. Gives up on a network
-    // peer after about `timeoutSeconds`. Blocks; one call at a time per object.
+    // Attaches to `connection` as `user`; an empty password sends none (not even one from the
+    // environment), and a password goes only to the server the connection names (see
+    // DatabaseServer), never in Firebird's weak legacy form. Gives up on a network peer after
+    // about `timeoutSeconds`. Blocks; one call at a time per object.
     virtual ProbeResult probe(const QString& connection, const QString& user,
                               const QString& password, int timeoutSeconds) = 0;
 

@@ -1,4 +1,5 @@
 #include "DatabaseProbe.h"
+#include "DatabaseServer.h"
 #include "SecretText.h"
 
 #include <firebird/Interface.h>
@@ -179,6 +180,15 @@ public:
     ProbeResult probe(const QString& connection, const QString& user, const QString& password,
                       int timeoutSeconds) override
     {
+        if (databaseServer(connection, defaultPort()).windowsDrive) {
+            ProbeResult result;
+            result.error =
+                QStringLiteral("Not opened: \"%1:\" names a Windows drive, and the Firebird "
+                               "client on this machine would take \"%1\" for the name of a "
+                               "server.")
+                    .arg(connection.at(0));
+            return result;
+        }
         // The remote provider alone first: it claims exactly the strings the client library
         // takes for network ones, so a local path is never sent over the network by us.
         ProbeResult result = attach(connection, user, password, timeoutSeconds, "Remote");
@@ -210,13 +220,16 @@ private:
         }
         Dpb dpb;
         dpb.add(char(isc_dpb_user_name), user.toUtf8());
+        // Always a password item, empty when none was typed: without one the client sends the
+        // password in ISC_PASSWORD, if the environment has one, to whatever server this is.
         QByteArray secret = password.toUtf8();
-        if (!secret.isEmpty())
-            dpb.add(char(isc_dpb_password), secret);
+        dpb.add(char(isc_dpb_password), secret);
         wipe(secret);
         dpb.addInt(char(isc_dpb_connect_timeout), timeoutSeconds);
         dpb.add(char(isc_dpb_no_db_triggers), QByteArray(1, '\1'));
-        dpb.add(char(isc_dpb_config), QByteArray("Providers=") + provider);
+        // Only SRP logins: a legacy login sends the password in a weak, replayable form.
+        dpb.add(char(isc_dpb_config),
+                QByteArray("Providers=") + provider + "\nAuthClient=Srp256,Srp");
         dpb.add(char(isc_dpb_utf8_filename), QByteArray(1, '\1'));
 
         const QByteArray name = connection.toUtf8();
@@ -228,6 +241,10 @@ private:
             m_code = status[1];
             result.error = errorText(status);
             result.loginRefused = status[1] == isc_login;
+            if (status[1] == isc_login_error && !password.isEmpty())
+                result.error += QStringLiteral(
+                    "\n(A server that takes only Firebird's legacy logins refuses this test: it "
+                    "does not send a password in their weak form.)");
             return result;
         }
         result.ok = true;
