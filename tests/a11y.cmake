@@ -5,6 +5,8 @@ foreach(name tst_keyboard tst_accessible_names tst_palette)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 endforeach()
 calvex_add_test(tst_messagebox_text SOURCES tst_messagebox_text.cpp LIBS calvex_app)
+calvex_add_test(tst_plain_text SOURCES tst_plain_text.cpp LIBS calvex_app)
+target_include_directories(tst_plain_text PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 
 # The same window on a 1366 x 768 laptop screen at three scale factors.
 add_executable(tst_window_scaled tst_window_scaled.cpp)

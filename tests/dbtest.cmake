@@ -7,3 +7,7 @@ foreach(name tst_databasetest tst_databasetest_window)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/firebird
                                ${FIREBIRD_INCLUDE_DIR})
 endforeach()
+# The passwords of "Test GDB", with a probe double that records every attach.
+calvex_add_test(tst_databasetest_passwords SOURCES tst_databasetest_passwords.cpp
+                firebird/DatabaseTestHelpers.h LIBS calvex_app TIMEOUT 120)
+target_include_directories(tst_databasetest_passwords PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/firebird)

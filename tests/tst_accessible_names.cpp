@@ -2,6 +2,7 @@
 // descriptions, captions linked to their fields, tooltips and grey example texts.
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
+#include "ShownText.h"
 #include "WindowFixture.h"
 
 #include <QAbstractButton>
@@ -259,7 +260,7 @@ void tst_AccessibleNames::shouldExplainFields()
 void tst_AccessibleNames::shouldKeepArchiveHint()
 {
     QVERIFY(open(filled("LOCAL")));
-    QCOMPARE(m_window->BitBtn5->toolTip(), QStringLiteral("Default GDB"));
+    QCOMPARE(shownText(m_window->BitBtn5->toolTip()), QStringLiteral("Default GDB"));
 }
 
 QTEST_MAIN(tst_AccessibleNames)

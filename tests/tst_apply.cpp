@@ -10,6 +10,7 @@
 #include "FileContent.h"
 #include "ModulesPage.h"
 #include "SettingsHandle.h"
+#include "ShownText.h"
 #include "TestFiles.h"
 #include "WidgetEdits.h"
 #include "Widgets.h"
@@ -394,7 +395,7 @@ void tst_Apply::shouldRunStagesWithProgressAndSaveEverything()
     QCOMPARE(rig.boxes(), QStringList{"information: Calvex Update Completed."});
     QCOMPARE(barAtBox, Idle);
     QCOMPARE(rig.barState(), Idle);
-    QCOMPARE(rig.archive->toolTip(), QStringLiteral("Default GDB"));
+    QCOMPARE(shownText(rig.archive->toolTip()), QStringLiteral("Default GDB"));
     QCOMPARE(linesOf(contentOf(rig.dir + "/Register.ini")),
              linesOf(rig.expand(contentOf(Data + "applied.expected.ini")).toLocal8Bit()));
     QCOMPARE(linesOf(contentOf(rig.dir + "/DbAliases.cfg")),

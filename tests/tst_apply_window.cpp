@@ -6,6 +6,7 @@
 #include "FileContent.h"
 #include "ModulesPage.h"
 #include "SettingsHandle.h"
+#include "ShownText.h"
 #include "TestFiles.h"
 #include "Widgets.h"
 
@@ -171,7 +172,7 @@ void tst_ApplyWindow::shouldSaveEditsOfAllPagesAndCloseOnOk()
     const QString running = BottomBar::Running;
     QCOMPARE(pauses, QStringList({"100 at 25: " + running, "100 at 50: " + running,
                                   "500 at 75: " + running, "500 at 100: " + running}));
-    QCOMPARE(window.BitBtn5->toolTip(), QStringLiteral("Default GDB"));
+    QCOMPARE(shownText(window.BitBtn5->toolTip()), QStringLiteral("Default GDB"));
     const QStringList expected{
         "DATABASE/DATABASE_SERVER=LOCAL",
         "DATABASE/POS_PURGE_PATH=@DIR@/PurgeC2",

@@ -5,6 +5,7 @@
 #include "Keys.h"
 #include "ModalDriver.h"
 #include "SettingsHandle.h"
+#include "ShownText.h"
 #include "TestFiles.h"
 #include "dlg_ArchiveGDB.h"
 
@@ -281,7 +282,7 @@ void tst_ArchiveDialog::shouldStoreChoiceAndRefreshHintAfterDialog()
     QVERIFY(!driver.forced()); // closed by its button, even after a failed OK
     QCOMPARE(this->stored(Key::ARCHIVE_GDB), storedAfter);
     const QString hint = storedAfter == Absent ? QStringLiteral("Default GDB") : storedAfter;
-    QCOMPARE(window.BitBtn5->toolTip(), hint);
+    QCOMPARE(shownText(window.BitBtn5->toolTip()), hint);
     QCOMPARE(shownBoxes(m_fake->boxes), boxes.replaceInStrings(QLatin1String("<purge>"), m_purge));
     if (!boxes.isEmpty()) {
         // The error shows while the dialog is still open; the hint follows once it has closed.
@@ -328,7 +329,7 @@ void tst_ArchiveDialog::shouldRepointArchiveFromKeyboard()
     QVERIFY(!driver.forced());
     QCOMPARE(readAll(m_aliases), golden(aliasesAfter));
     QCOMPARE(stored(Key::ARCHIVE_GDB), storedAfter);
-    QCOMPARE(window.BitBtn5->toolTip(), storedAfter);
+    QCOMPARE(shownText(window.BitBtn5->toolTip()), storedAfter);
     QVERIFY(m_fake->boxes.shown.isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "FileAliasEngine.h"
 #include "SettingsFile.h"
 #include "SettingsHandle.h"
+#include "ShownText.h"
 #include "TestFiles.h"
 #include "Widgets.h"
 
@@ -107,7 +108,7 @@ void tst_ArchiveReset::shouldRepointExistingArchiveAliasesWhenOkResetsYear()
         QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
         QCOMPARE(fake.boxes.shown.size(), 1);
         QCOMPARE(fake.boxes.shown.first().text, QStringLiteral("Calvex Update Completed."));
-        QCOMPARE(window.BitBtn5->toolTip(), QStringLiteral("Default GDB"));
+        QCOMPARE(shownText(window.BitBtn5->toolTip()), QStringLiteral("Default GDB"));
     }
     QCOMPARE(settings->readText("DATABASE", "ARCHIVE_GDB"), QStringLiteral("Default GDB"));
     settings.reset();

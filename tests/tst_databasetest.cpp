@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,8 @@ private Q_SLOTS:
                                     << QStringList{"I/O error during \"read\" operation"};
         QTest::newRow("folder") << "folder" << false << QStringList{"I/O error"};
         QTest::newRow("no database set") << "unset" << false << QStringList{"no database set"};
+        // The client here would take the drive letter for the name of a server.
+        QTest::newRow("Windows drive") << "drive" << false << QStringList{"Windows drive"};
     }
     void shouldReportWhatEachLocalFileIs()
     {
@@ -75,6 +78,8 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(path));
         } else if (kind == QLatin1String("unset")) {
             path.clear();
+        } else if (kind == QLatin1String("drive")) {
+            path = QStringLiteral("C:\\Pos\\Db\\POSSYS.FDB");
         }
         const QByteArray before = fileBytes(path);
 
@@ -90,6 +95,84 @@ private Q_SLOTS:
             QCOMPARE(fileBytes(path), before); // a file that is not a database stays as it was
         auto* results = dialog->findChild<QTableWidget*>(QStringLiteral("results"));
         QCOMPARE(results->item(0, 1)->text(), path);
+    }
+
+    void shouldSendEachServerOnlyItsOwnPassword()
+    {
+        // Two servers on this machine, each with a SYSDBA password of its own: the one local
+        // files reach (the client's default port) and one on a port of its own.
+        PrivateFirebirdServer first(m_dir->filePath(QStringLiteral("first")), m_port);
+        PrivateFirebirdServer second(m_dir->filePath(QStringLiteral("second")), freeLocalPort(),
+                                     QStringLiteral("Calvex-8-Other"));
+        for (PrivateFirebirdServer* server : {&first, &second}) {
+            const QString why = server->start();
+            if (!why.isEmpty())
+                QSKIP(qPrintable(QStringLiteral("no private Firebird server here: ") + why));
+        }
+        const QString fileA = m_dir->filePath(QStringLiteral("POSSYS.FDB"));
+        const QString fileB = m_dir->filePath(QStringLiteral("POSHIS.FDB"));
+        QCOMPARE(createDatabase(fileA), QString());
+        QCOMPARE(createDatabase(fileB), QString());
+        const QString onFirst = QStringLiteral("on this machine asks");
+        const QString onSecond =
+            QStringLiteral("on this machine (port %1) asks").arg(second.port());
+        {
+            PasswordAnswerer answerer([&](const QString& text) -> std::optional<QString> {
+                if (text.contains(onFirst))
+                    return first.sysdbaPassword();
+                if (text.contains(onSecond))
+                    return second.sysdbaPassword();
+                return std::nullopt;
+            });
+            auto dialog = openDialog({{QStringLiteral("POSSYS"),
+                                       QStringLiteral("127.0.0.1/%1:").arg(first.port()) + fileA},
+                                      {QStringLiteral("POSHIS"),
+                                       QStringLiteral("127.0.0.1/%1:").arg(second.port()) + fileB},
+                                      {QStringLiteral("POSTMP"), fileA}});
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 30000);
+            QCOMPARE(answerer.questions.size(), 2);
+            QVERIFY2(answerer.questions.at(0).contains(onFirst),
+                     qPrintable(answerer.questions.at(0)));
+            QVERIFY2(answerer.questions.at(1).contains(onSecond),
+                     qPrintable(answerer.questions.at(1)));
+            for (int row = 0; row < 3; ++row)
+                QVERIFY2(dialog->resultText(row).startsWith(QLatin1String("OK")),
+                         qPrintable(dialog->resultText(row)));
+        }
+        {
+            // A password in the environment goes to no server by itself.
+            qputenv("ISC_PASSWORD", first.sysdbaPassword().toUtf8());
+            const auto restore = qScopeGuard([] { qunsetenv("ISC_PASSWORD"); });
+            PasswordAnswerer answerer(std::nullopt);
+            auto dialog = openDialog({{QStringLiteral("POSSYS"),
+                                       QStringLiteral("127.0.0.1/%1:").arg(first.port()) + fileA}});
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 30000);
+            QCOMPARE(answerer.asked, 1);
+            QVERIFY2(!dialog->resultText(0).startsWith(QLatin1String("OK")),
+                     qPrintable(dialog->resultText(0)));
+        }
+    }
+
+    void shouldNotSendAPasswordInTheLegacyForm()
+    {
+        // An old server that takes only legacy logins, whose password form is weak.
+        PrivateFirebirdServer legacy(m_dir->filePath(QStringLiteral("legacy")), freeLocalPort(),
+                                     PrivateFirebirdServer::password(),
+                                     PrivateFirebirdServer::Logins::LegacyOnly);
+        const QString why = legacy.start();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("no private Firebird server here: ") + why));
+        const QString file = m_dir->filePath(QStringLiteral("POSSYS.FDB"));
+        QCOMPARE(createDatabase(file), QString());
+        PasswordAnswerer answerer(legacy.sysdbaPassword());
+        auto dialog = openDialog({{QStringLiteral("POSSYS"),
+                                   QStringLiteral("127.0.0.1/%1:").arg(legacy.port()) + file}});
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 30000);
+        QCOMPARE(answerer.asked, 1);
+        const QString result = dialog->resultText(0);
+        QVERIFY2(!result.startsWith(QLatin1String("OK")) &&
+                     result.contains(QLatin1String("legacy")),
+                 qPrintable(result));
     }
 
     void shouldOpenDatabasesOnARealServer()

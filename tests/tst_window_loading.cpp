@@ -2,6 +2,7 @@
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
 #include "ModulesPage.h"
+#include "ShownText.h"
 #include "Widgets.h"
 #include "WindowFixture.h"
 
@@ -359,7 +360,8 @@ void tst_WindowLoading::shouldEndOnDatabasePageWithArchiveHintAndWhitePanels()
     QFETCH(QString, hint);
 
     QVERIFY(open(entry("DATABASE", "ARCHIVE_GDB", stored)));
-    QCOMPARE(m_window->BitBtn5->toolTip(), hint);
+    QCOMPARE(shownText(m_window->BitBtn5->toolTip()), hint);
+    QCOMPARE(m_window->BitBtn5->toolTip().isEmpty(), hint.isEmpty()); // no text, no tooltip
     QCOMPARE(m_window->Notebook1->currentWidget(), m_window->databasePage);
     QCOMPARE(windowColour(m_window->databasePage->Panel6), QColor(Qt::white));
     QCOMPARE(windowColour(m_window->directoriesPage->Panel7), QColor(Qt::white));

@@ -168,6 +168,7 @@ void TfrmConfigTools::buildHeader()
     LabelName = named(new QLabel(QStringLiteral("> Database Server Setup"), Panel1), "LabelName");
     setTextColour(LabelName, QColor(0x00, 0x00, 0x80));
     LabelName->setGeometry(24, 32, 600, 20);
+    LabelName->setTextFormat(Qt::PlainText);
 }
 
 void TfrmConfigTools::buildNavigation()
@@ -273,8 +274,8 @@ void TfrmConfigTools::FormCreate()
     directoriesPage->load(settings);
     modulesPage->load(settings);
 
-    BitBtn5->setToolTip(settings.readText(QLatin1String(Section::DATABASE), Key::ARCHIVE_GDB,
-                                          QLatin1String(DefaultGdb)));
+    setPlainToolTip(BitBtn5, settings.readText(QLatin1String(Section::DATABASE), Key::ARCHIVE_GDB,
+                                               QLatin1String(DefaultGdb)));
 
     Notebook1->setCurrentWidget(databasePage);
     for (QWidget* panel : {static_cast<QWidget*>(databasePage->Panel6),
@@ -358,7 +359,8 @@ void TfrmConfigTools::BitBtn5Click()
         TdlgArchiveGDB dialog(*m_settings, *m_engine, m_services, this);
         dialog.exec();
     }
-    BitBtn5->setToolTip(m_settings->readText(db, Key::ARCHIVE_GDB, QLatin1String(DefaultGdb)));
+    setPlainToolTip(BitBtn5,
+                    m_settings->readText(db, Key::ARCHIVE_GDB, QLatin1String(DefaultGdb)));
 }
 
 void TfrmConfigTools::btnTestGDBClick()

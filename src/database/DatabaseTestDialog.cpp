@@ -1,5 +1,7 @@
 #include "DatabaseTestDialog.h"
 
+#include "Widgets.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -42,12 +44,12 @@ DatabaseTestDialog::DatabaseTestDialog(QList<AliasConnection> targets,
     setModal(true);
     m_run = new DatabaseTestRun(
         std::move(targets), std::move(factory),
-        [this](const AliasConnection& target) { return askPassword(target); }, timeoutSeconds,
-        this);
+        [this](const QString& server) { return askPassword(server); }, timeoutSeconds, this);
 
     m_status = new QLabel(
         QStringLiteral("Opening each database as %1 ...").arg(DatabaseTestRun::user()), this);
     m_status->setObjectName(QStringLiteral("status"));
+    m_status->setTextFormat(Qt::PlainText);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setRange(0, int(m_run->targets().size()));
@@ -77,7 +79,7 @@ DatabaseTestDialog::DatabaseTestDialog(QList<AliasConnection> targets,
             return item;
         };
         cell(AliasColumn, target.alias);
-        cell(ConnectionColumn, target.connection)->setToolTip(target.connection);
+        cell(ConnectionColumn, target.connection)->setToolTip(plainToolTip(target.connection));
         cell(ResultColumn, QStringLiteral("waiting"));
     }
     m_results->resizeRowsToContents();
@@ -169,19 +171,35 @@ void DatabaseTestDialog::reject()
     QDialog::reject();
 }
 
-std::optional<QString> DatabaseTestDialog::askPassword(const AliasConnection& target)
+void DatabaseTestDialog::done(int result)
+{
+    m_run->forgetPasswords();
+    QDialog::done(result);
+}
+
+std::optional<SecretText> DatabaseTestDialog::askPassword(const QString& server)
 {
     QInputDialog question(this);
     question.setObjectName(QStringLiteral("passwordQuestion"));
     question.setWindowTitle(QStringLiteral("Test GDB"));
-    question.setLabelText(QStringLiteral("The server of %1 asks for the password of %2.\n"
-                                         "It is used for this test only and never stored.")
-                              .arg(target.alias, DatabaseTestRun::user()));
+    // The server's name comes from the settings file: shown as written, never as markup.
+    question.setLabelText(QStringLiteral("The Firebird server on %1 asks for the password of %2.\n"
+                                         "It goes to that server only, is used for this test only "
+                                         "and is never stored.")
+                              .arg(server, DatabaseTestRun::user()));
+    if (auto* label = question.findChild<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
     question.setTextEchoMode(QLineEdit::Password);
     question.setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    if (question.exec() != QDialog::Accepted)
+    const bool answered = question.exec() == QDialog::Accepted;
+    // The text shares its characters with the question's own copies: overwriting them here
+    // overwrites those too.
+    QString typed = question.textValue();
+    if (!answered) {
+        wipe(typed);
         return std::nullopt;
-    return question.textValue();
+    }
+    return SecretText::takeFrom(typed);
 }
 
 void DatabaseTestDialog::onStarted(int index)

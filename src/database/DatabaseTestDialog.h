@@ -32,12 +32,15 @@ public:
     // What a row shows for one result.
     static QString describe(const ProbeResult& result);
 
+    // Closing the window forgets every password typed in it.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
-    std::optional<QString> askPassword(const AliasConnection& target);
+    std::optional<SecretText> askPassword(const QString& server);
     void onStarted(int index);
     void onFinished(int index, const ProbeResult& result);
     void onRunFinished(bool cancelled);

@@ -33,7 +33,7 @@ DatabaseTestRun::DatabaseTestRun(QList<AliasConnection> targets, ProbeFactory fa
 DatabaseTestRun::~DatabaseTestRun()
 {
     m_watchdog.stop();
-    m_password.fill(QLatin1Char(' '));
+    forgetPasswords();
     if (!m_thread)
         return;
     disconnect(m_worker, nullptr, this, nullptr);
@@ -51,7 +51,19 @@ DatabaseTestRun::~DatabaseTestRun()
 void DatabaseTestRun::start()
 {
     m_next = 0;
+    m_asked.clear();
     next();
+}
+
+void DatabaseTestRun::forgetPasswords()
+{
+    // Each password overwrites itself as it goes.
+    m_passwords.clear();
+}
+
+DatabaseServer DatabaseTestRun::serverOf(int index) const
+{
+    return databaseServer(m_targets.at(index).connection, m_defaultPort);
 }
 
 void DatabaseTestRun::next()
@@ -65,6 +77,7 @@ void DatabaseTestRun::next()
     }
     if (m_next >= m_targets.size()) {
         m_current = -1;
+        forgetPasswords();
         Q_EMIT finished(false);
         return;
     }
@@ -77,11 +90,15 @@ void DatabaseTestRun::dispatch(int index)
 {
     if (!m_thread)
         startWorker();
+    // The worker gets a copy of its own, overwritten when the request is done with, whether it
+    // ran or was dropped with an abandoned thread.
+    const auto known = m_passwords.find(serverOf(index).key);
+    SecretText password = known != m_passwords.end() ? known->second.copy() : SecretText();
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, index, connection = m_targets.at(index).connection,
-         password = m_password, timeout = m_timeoutSeconds] {
-            worker->probe(index, connection, user(), password, timeout);
+         password = std::move(password), timeout = m_timeoutSeconds] {
+            worker->probe(index, connection, user(), password.text(), timeout);
         },
         Qt::QueuedConnection);
     // The client's own time-out covers the network; this one covers everything else.
@@ -93,13 +110,14 @@ void DatabaseTestRun::onProbed(int index, const ProbeResult& result)
     if (index != m_current)
         return;
     m_watchdog.stop();
-    if (result.loginRefused && !m_passwordAsked && m_askPassword) {
-        m_passwordAsked = true;
-        const std::optional<QString> password = m_askPassword(m_targets.at(index));
+    const DatabaseServer server = serverOf(index);
+    if (result.loginRefused && m_askPassword && !m_asked.contains(server.key)) {
+        m_asked.insert(server.key);
+        std::optional<SecretText> password = m_askPassword(server.name);
         if (index != m_current)
             return; // cancelled while the question was open
         if (password) {
-            m_password = *password;
+            m_passwords[server.key] = std::move(*password);
             dispatch(index);
             return;
         }
@@ -127,6 +145,7 @@ void DatabaseTestRun::cancel()
     abandonWorker();
     m_current = -1;
     m_next = int(m_targets.size());
+    forgetPasswords();
     Q_EMIT finished(true);
 }
 
@@ -134,7 +153,10 @@ void DatabaseTestRun::startWorker()
 {
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("DatabaseTest"));
-    m_worker = new ProbeWorker(m_factory());
+    std::unique_ptr<DatabaseProbe> probe = m_factory();
+    // Read here, on this thread, before the probe moves to its own.
+    m_defaultPort = probe->defaultPort();
+    m_worker = new ProbeWorker(std::move(probe));
     m_worker->moveToThread(m_thread);
     ++liveWorkerThreads;
     connect(m_thread, &QThread::finished, m_thread, [] { --liveWorkerThreads; },

@@ -3,11 +3,15 @@
 #include "DatabaseNaming.h"
 #include "Literals.h"
 #include "DatabaseProbe.h"
+#include "DatabaseServer.h"
+#include "SecretText.h"
 
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -16,15 +20,18 @@ class ProbeWorker;
 
 // One run of the database test: attaches to each alias's connection string in turn on a worker
 // thread that touches no widget and no file, and reports back on the user-interface thread.
-// A server that refuses the login gets one password, asked once per run, kept only in memory.
+// A password is asked when a server refuses the login, at most once per server and run, and
+// goes to that server only: an alias on a server without one is tried without a password. The
+// passwords are kept only in memory and overwritten when the run ends.
 class DatabaseTestRun : public QObject
 {
     Q_OBJECT
 
 public:
     using ProbeFactory = std::function<std::unique_ptr<DatabaseProbe>()>;
-    // Asked on the user-interface thread; nothing when the user declines.
-    using PasswordPrompt = std::function<std::optional<QString>(const AliasConnection&)>;
+    // Asked on the user-interface thread with the server's name for the user (see
+    // DatabaseServer::name); nothing when the user declines.
+    using PasswordPrompt = std::function<std::optional<SecretText>(const QString& server)>;
 
     // The user every alias is registered with.
     static QString user() { return QLatin1String(SystemUser); }
@@ -36,6 +43,10 @@ public:
 
     const QList<AliasConnection>& targets() const { return m_targets; }
     bool isRunning() const { return m_current >= 0; }
+    // Whether a password is still held in memory.
+    bool holdsPasswords() const { return !m_passwords.empty(); }
+    // Overwrites and drops every password; the end of the run does so by itself.
+    void forgetPasswords();
 
     // Worker threads of all runs that have not ended yet, abandoned ones included.
     static int workerThreads();
@@ -52,6 +63,7 @@ Q_SIGNALS:
 private:
     void next();
     void dispatch(int index);
+    DatabaseServer serverOf(int index) const;
     void onProbed(int index, const ProbeResult& result);
     void onWatchdog();
     void startWorker();
@@ -66,8 +78,9 @@ private:
     QTimer m_watchdog;
     int m_current = -1;
     int m_next = 0;
-    QString m_password;
-    bool m_passwordAsked = false;
+    QString m_defaultPort = QStringLiteral("3050");
+    std::map<QString, SecretText> m_passwords; // by DatabaseServer::key
+    QSet<QString> m_asked;                     // servers asked in this run
 };
 
 // Lives on the worker thread; one attach per request.

@@ -134,6 +134,7 @@ TdlgArchiveGDB::TdlgArchiveGDB(SettingsFile& settings, AliasEngine& engine,
     Bevel1->setGeometry(8, 8, 342, 60);
     Label1 = named(new QLabel(QStringLiteral("Path : "), Bevel1), "Label1");
     Label1->setGeometry(8, 6, 326, 18);
+    Label1->setTextFormat(Qt::PlainText); // the purge folder as stored, never markup
     ComboBox1 = named(new LabelledComboBox(Bevel1), "ComboBox1");
     ComboBox1->setGeometry(8, 28, 326, 22);
     ComboBox1->setEditable(false);

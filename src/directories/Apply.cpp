@@ -11,6 +11,7 @@
 #include "dlg_ArchiveGDB.h"
 #include "ModulesPage.h"
 #include "SettingsFile.h"
+#include "Widgets.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -132,7 +133,7 @@ void bbtnApplyClick(const ApplyContext& c)
         qWarning("No backup of %s: %s", qPrintable(c.settings->path()), qPrintable(reason));
     const bool yearWasChosen = c.settings->readText(db, Key::ARCHIVE_GDB, defaultGdb) != defaultGdb;
     c.settings->writeText(db, Key::ARCHIVE_GDB, defaultGdb);
-    c.archive->setToolTip(c.settings->readText(db, Key::ARCHIVE_GDB, defaultGdb));
+    setPlainToolTip(c.archive, c.settings->readText(db, Key::ARCHIVE_GDB, defaultGdb));
 
     showRunning(c, true);
     try {

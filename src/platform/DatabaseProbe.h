@@ -30,10 +30,15 @@ class DatabaseProbe
 public:
     virtual ~DatabaseProbe() = default;
 
-    // Attaches to `connection` as `user`; an empty password sends none. Gives up on a network
-    // peer after about `timeoutSeconds`. Blocks; one call at a time per object.
+    // Attaches to `connection` as `user`; an empty password sends none (not even one from the
+    // environment), and a password goes only to the server the connection names (see
+    // DatabaseServer), never in Firebird's weak legacy form. Gives up on a network peer after
+    // about `timeoutSeconds`. Blocks; one call at a time per object.
     virtual ProbeResult probe(const QString& connection, const QString& user,
                               const QString& password, int timeoutSeconds) = 0;
+
+    // The port a connection string without one reaches (a number or a service name).
+    virtual QString defaultPort() { return QStringLiteral("3050"); }
 };
 
 // The probe over the Firebird client library. A local file is opened through a local server

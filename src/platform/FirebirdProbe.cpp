@@ -1,13 +1,16 @@
 #include "DatabaseProbe.h"
+#include "DatabaseServer.h"
+#include "SecretText.h"
 
+#include <firebird/Interface.h>
 #include <ibase.h>
 #include <iberror.h>
 
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <dlfcn.h>
-#include <string>
 
 namespace {
 
@@ -20,6 +23,7 @@ struct FirebirdClient
     decltype(&::isc_database_info) databaseInfo = nullptr;
     decltype(&::isc_attach_database) attachDatabase = nullptr;
     decltype(&::isc_detach_database) detachDatabase = nullptr;
+    decltype(&Firebird::fb_get_master_interface) masterInterface = nullptr;
     QString error; // why it could not be loaded
 
     static const FirebirdClient& get()
@@ -39,7 +43,10 @@ private:
             c.databaseInfo = reinterpret_cast<decltype(c.databaseInfo)>(dlsym(library, "isc_database_info"));
             c.attachDatabase = reinterpret_cast<decltype(c.attachDatabase)>(dlsym(library, "isc_attach_database"));
             c.detachDatabase = reinterpret_cast<decltype(c.detachDatabase)>(dlsym(library, "isc_detach_database"));
-            if (c.interpret && c.vaxInteger && c.databaseInfo && c.attachDatabase && c.detachDatabase)
+            c.masterInterface = reinterpret_cast<decltype(c.masterInterface)>(
+                dlsym(library, "fb_get_master_interface"));
+            if (c.interpret && c.vaxInteger && c.databaseInfo && c.attachDatabase &&
+                c.detachDatabase && c.masterInterface)
                 return c;
         }
         c = FirebirdClient();
@@ -49,29 +56,43 @@ private:
     }
 };
 
+// The attach parameters, password included. The buffer never grows (a grown one would leave a
+// copy behind) and is overwritten when the block goes.
 class Dpb
 {
 public:
-    Dpb() { m_bytes.push_back(char(isc_dpb_version1)); }
+    Dpb() { m_bytes[m_size++] = char(isc_dpb_version1); }
+    ~Dpb() { wipe(m_bytes, Capacity); }
+    Dpb(const Dpb&) = delete;
+    Dpb& operator=(const Dpb&) = delete;
 
     void add(char tag, const QByteArray& value)
     {
-        m_bytes.push_back(tag);
-        m_bytes.push_back(char(qMin(value.size(), qsizetype(255))));
-        m_bytes.append(value.constData(), size_t(qMin(value.size(), qsizetype(255))));
+        const qsizetype length = qMin(value.size(), qsizetype(255));
+        if (m_size + 2 + length > Capacity)
+            return;
+        m_bytes[m_size++] = tag;
+        m_bytes[m_size++] = char(length);
+        std::copy_n(value.constData(), length, m_bytes + m_size);
+        m_size += length;
     }
     void addInt(char tag, int value)
     {
-        m_bytes.push_back(tag);
-        m_bytes.push_back(char(4));
+        if (m_size + 6 > Capacity)
+            return;
+        m_bytes[m_size++] = tag;
+        m_bytes[m_size++] = char(4);
         for (int i = 0; i < 4; ++i)
-            m_bytes.push_back(char((value >> (8 * i)) & 0xff));
+            m_bytes[m_size++] = char((value >> (8 * i)) & 0xff);
     }
-    const char* data() const { return m_bytes.data(); }
-    short size() const { return short(m_bytes.size()); }
+    const char* data() const { return m_bytes; }
+    short size() const { return short(m_size); }
 
 private:
-    std::string m_bytes;
+    // Room for every item at its longest (255 bytes each).
+    static constexpr qsizetype Capacity = 1024;
+    char m_bytes[Capacity] = {};
+    qsizetype m_size = 0;
 };
 
 QString errorText(const ISC_STATUS* status)
@@ -136,9 +157,38 @@ void readInfo(isc_db_handle* handle, ProbeResult& result)
 class FirebirdProbe : public DatabaseProbe
 {
 public:
+    // RemoteServicePort, or else RemoteServiceName, of the client's configuration.
+    QString defaultPort() override
+    {
+        const FirebirdClient& client = FirebirdClient::get();
+        QString port = QStringLiteral("3050");
+        Firebird::IFirebirdConf* conf =
+            client.masterInterface ? client.masterInterface()->getConfigManager()->getFirebirdConf()
+                                   : nullptr;
+        if (!conf)
+            return port;
+        const ISC_INT64 number = conf->asInteger(conf->getKey("RemoteServicePort"));
+        const char* name = conf->asString(conf->getKey("RemoteServiceName"));
+        if (number > 0)
+            port = QString::number(number);
+        else if (name && *name)
+            port = QString::fromLatin1(name);
+        conf->release();
+        return port;
+    }
+
     ProbeResult probe(const QString& connection, const QString& user, const QString& password,
                       int timeoutSeconds) override
     {
+        if (databaseServer(connection, defaultPort()).windowsDrive) {
+            ProbeResult result;
+            result.error =
+                QStringLiteral("Not opened: \"%1:\" names a Windows drive, and the Firebird "
+                               "client on this machine would take \"%1\" for the name of a "
+                               "server.")
+                    .arg(connection.at(0));
+            return result;
+        }
         // The remote provider alone first: it claims exactly the strings the client library
         // takes for network ones, so a local path is never sent over the network by us.
         ProbeResult result = attach(connection, user, password, timeoutSeconds, "Remote");
@@ -170,11 +220,16 @@ private:
         }
         Dpb dpb;
         dpb.add(char(isc_dpb_user_name), user.toUtf8());
-        if (!password.isEmpty())
-            dpb.add(char(isc_dpb_password), password.toUtf8());
+        // Always a password item, empty when none was typed: without one the client sends the
+        // password in ISC_PASSWORD, if the environment has one, to whatever server this is.
+        QByteArray secret = password.toUtf8();
+        dpb.add(char(isc_dpb_password), secret);
+        wipe(secret);
         dpb.addInt(char(isc_dpb_connect_timeout), timeoutSeconds);
         dpb.add(char(isc_dpb_no_db_triggers), QByteArray(1, '\1'));
-        dpb.add(char(isc_dpb_config), QByteArray("Providers=") + provider);
+        // Only SRP logins: a legacy login sends the password in a weak, replayable form.
+        dpb.add(char(isc_dpb_config),
+                QByteArray("Providers=") + provider + "\nAuthClient=Srp256,Srp");
         dpb.add(char(isc_dpb_utf8_filename), QByteArray(1, '\1'));
 
         const QByteArray name = connection.toUtf8();
@@ -186,6 +241,10 @@ private:
             m_code = status[1];
             result.error = errorText(status);
             result.loginRefused = status[1] == isc_login;
+            if (status[1] == isc_login_error && !password.isEmpty())
+                result.error += QStringLiteral(
+                    "\n(A server that takes only Firebird's legacy logins refuses this test: it "
+                    "does not send a password in their weak form.)");
             return result;
         }
         result.ok = true;

@@ -276,6 +276,20 @@ void UpperCaseEdit::insertTyped(const QString& text)
         insert(text.toUpper());
 }
 
+QString plainToolTip(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+void setPlainToolTip(QWidget* widget, const QString& text)
+{
+    widget->setToolTip(plainToolTip(text));
+    widget->setAccessibleDescription(text);
+}
+
 QLabel* makeRowCaption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

@@ -123,6 +123,15 @@ T* named(T* widget, const char* name)
     return widget;
 }
 
+// A tooltip that shows `text` as written. Qt draws a tooltip that looks like markup as rich
+// text, and a value from a file may well look like it: the text is escaped and kept on one line
+// with its blanks, as a plain tooltip shows it. No text gives no tooltip.
+QString plainToolTip(const QString& text);
+
+// Gives `widget` that tooltip, and the text itself as the description a screen reader reads
+// (which would otherwise be the tooltip's markup).
+void setPlainToolTip(QWidget* widget, const QString& text);
+
 // A grey bold row caption, readable on the white and the button-face page.
 QLabel* makeRowCaption(const QString& text, QWidget* parent);
 

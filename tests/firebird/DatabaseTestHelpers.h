@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSemaphore>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -73,11 +75,19 @@ public:
     QStringList shown;
 };
 
-// Answers each password question that opens while a test runs, and counts them.
+// Answers each password question that opens while a test runs, counts them and keeps what
+// each said. The question overwrites the text it was given once answered: an answer the test
+// needs again is best a literal, which is never overwritten.
 class PasswordAnswerer : public QObject
 {
 public:
-    PasswordAnswerer(std::optional<QString> answer) : m_answer(std::move(answer))
+    using Answer = std::function<std::optional<QString>(const QString& question)>;
+
+    PasswordAnswerer(std::optional<QString> answer)
+        : PasswordAnswerer([answer](const QString&) { return answer; })
+    {
+    }
+    explicit PasswordAnswerer(Answer answer) : m_answer(std::move(answer))
     {
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -86,8 +96,11 @@ public:
                 return;
             ++asked;
             echo = question->textEchoMode();
-            if (m_answer) {
-                question->setTextValue(*m_answer);
+            const auto* label = question->findChild<QLabel*>();
+            questions.append(label ? label->text() : QString());
+            formats.append(label ? label->textFormat() : Qt::AutoText);
+            if (const std::optional<QString> answer = m_answer(questions.last())) {
+                question->setTextValue(*answer);
                 question->accept();
             } else {
                 question->reject();
@@ -97,9 +110,11 @@ public:
     }
     int asked = 0;
     QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QStringList questions;
+    QList<Qt::TextFormat> formats;
 
 private:
-    std::optional<QString> m_answer;
+    Answer m_answer;
     QTimer m_timer;
 };
 

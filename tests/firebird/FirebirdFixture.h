@@ -98,16 +98,24 @@ inline QString usePrivateClient(const QString& folder, int port)
 }
 
 // A Firebird server of its own: bound to 127.0.0.1 on a private port, with its own
-// configuration, lock folder and security database holding a known SYSDBA password.
+// configuration, lock folder and security database holding a known SYSDBA password. It takes
+// Firebird's own logins (SRP), or only the legacy ones, as an old server set up that way does.
 class PrivateFirebirdServer
 {
 public:
+    enum class Logins { Srp, LegacyOnly };
+
     static QString password() { return QStringLiteral("Calvex-7-Test"); }
 
-    PrivateFirebirdServer(const QString& folder, int port) : m_root(folder), m_port(port) {}
+    PrivateFirebirdServer(const QString& folder, int port,
+                          const QString& sysdbaPassword = password(), Logins logins = Logins::Srp)
+        : m_root(folder), m_port(port), m_password(sysdbaPassword), m_logins(logins)
+    {
+    }
     ~PrivateFirebirdServer() { stop(); }
 
     int port() const { return m_port; }
+    const QString& sysdbaPassword() const { return m_password; }
 
     // Sets everything up and starts the server; on failure returns why, with nothing left running.
     QString start()
@@ -118,11 +126,19 @@ public:
             return QStringLiteral("no Firebird server installed (firebird3.0-server)");
         const QDir root(m_root);
         const QString security = root.filePath(QStringLiteral("security3.fdb"));
+        const bool legacy = m_logins == Logins::LegacyOnly;
+        const QString plugin =
+            legacy ? QStringLiteral("Legacy_UserManager") : QStringLiteral("Srp");
+        const QString logins =
+            legacy ? QStringLiteral("AuthServer = Legacy_Auth\nUserManager = Legacy_UserManager\n"
+                                    "WireCrypt = Disabled\n")
+                   : QString();
         const QString laidOut = layOutFirebirdRoot(
             m_root, QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\n"
                                    "SecurityDatabase = %2\nServerMode = Super\nUdfAccess = None\n")
-                        .arg(m_port)
-                        .arg(security));
+                            .arg(m_port)
+                            .arg(security) +
+                        logins);
         if (!laidOut.isEmpty())
             return laidOut;
 
@@ -134,8 +150,8 @@ public:
         if (!made.isEmpty())
             return QStringLiteral("cannot create the security database: ") + made;
         const QString user = isql(QStringLiteral("CREATE OR ALTER USER SYSDBA PASSWORD '%1' "
-                                                 "USING PLUGIN Srp;\nCOMMIT;\n")
-                                      .arg(password()),
+                                                 "USING PLUGIN %2;\nCOMMIT;\n")
+                                      .arg(m_password, plugin),
                                   security);
         if (!user.isEmpty())
             return QStringLiteral("cannot set the SYSDBA password: ") + user;
@@ -210,6 +226,8 @@ private:
 
     QString m_root;
     int m_port = 0;
+    QString m_password;
+    Logins m_logins;
     QProcess m_server;
 };
 

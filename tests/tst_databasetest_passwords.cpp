@@ -1,0 +1,286 @@
+// "Test GDB" and the passwords servers ask for: each is asked once per server, the question
+// names the server it goes to, it reaches no other server, and it is forgotten when the test
+// ends. A probe double records every attach (connection, user, password).
+#include "DatabaseTestHelpers.h"
+
+#include <QMutex>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+
+namespace {
+
+// What the probe doubles of one test saw and how the servers behind them answer.
+class AttachLog
+{
+public:
+    // The password each connection's server takes; any other connection takes none.
+    QHash<QString, QString> passwords;
+    // An attach to this connection waits for the gate to open.
+    QString gated;
+    QSemaphore gate;
+
+    void record(const QString& connection, const QString& user, const QString& password)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_attaches.append(connection + QLatin1Char('|') + user + QLatin1Char('|') + password);
+    }
+    // "connection|user|password", one per attach in order.
+    QStringList attaches() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_attaches;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_attaches;
+};
+
+class RecordingProbe : public DatabaseProbe
+{
+public:
+    explicit RecordingProbe(AttachLog* log) : m_log(log) {}
+
+    ProbeResult probe(const QString& connection, const QString& user, const QString& password,
+                      int) override
+    {
+        m_log->record(connection, user, password);
+        if (connection == m_log->gated)
+            m_log->gate.acquire();
+        ProbeResult result;
+        if (password == m_log->passwords.value(connection)) {
+            result.ok = true;
+        } else {
+            result.error = QStringLiteral("Your user name and password are not defined.");
+            result.loginRefused = true;
+        }
+        return result;
+    }
+
+private:
+    AttachLog* m_log;
+};
+
+QString question(const QString& server)
+{
+    return QStringLiteral("The Firebird server on %1 asks for the password of SYSDBA.\n"
+                          "It goes to that server only, is used for this test only and is never "
+                          "stored.")
+        .arg(server);
+}
+
+const QString SysA = QStringLiteral("dbserver:/db/POSSYS.FDB");
+const QString HisB = QStringLiteral("10.0.0.5/3051:D:\\Db\\POSHIS.FDB");
+const QString AppA = QStringLiteral("DBSERVER/3050:/db/POSAPP.FDB");
+const QString StkB = QStringLiteral("10.0.0.5/03051:D:\\Db\\POSSTK.FDB");
+const QString TmpLocal = QStringLiteral("/opt/pos/Db/ZorvTmp.FDB");
+
+} // namespace
+
+class TestDatabaseTestPasswords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        QTRY_COMPARE(DatabaseTestRun::workerThreads(), 0);
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void shouldSendEachPasswordOnlyToTheServerItWasTypedFor_data()
+    {
+        QTest::addColumn<QString>("answerA"); // null: the question is declined
+        QTest::addColumn<QStringList>("attaches");
+        QTest::addColumn<QList<bool>>("ok");
+
+        auto attach = [](const QString& connection, const QString& password) {
+            return connection + QStringLiteral("|SYSDBA|") + password;
+        };
+        QTest::newRow("each server its own password")
+            << QStringLiteral("alpha")
+            << QStringList{attach(SysA, ""),      attach(SysA, "alpha"), attach(HisB, ""),
+                           attach(HisB, "bravo"), attach(AppA, "alpha"), attach(StkB, "bravo"),
+                           attach(TmpLocal, "")}
+            << QList<bool>{true, true, true, true, true};
+        QTest::newRow("a wrong password is not asked again")
+            << QStringLiteral("wrong")
+            << QStringList{attach(SysA, ""),      attach(SysA, "wrong"), attach(HisB, ""),
+                           attach(HisB, "bravo"), attach(AppA, "wrong"), attach(StkB, "bravo"),
+                           attach(TmpLocal, "")}
+            << QList<bool>{false, true, false, true, true};
+        QTest::newRow("a declined question is not asked again")
+            << QString()
+            << QStringList{attach(SysA, ""), attach(HisB, ""),      attach(HisB, "bravo"),
+                           attach(AppA, ""), attach(StkB, "bravo"), attach(TmpLocal, "")}
+            << QList<bool>{false, true, false, true, true};
+    }
+    void shouldSendEachPasswordOnlyToTheServerItWasTypedFor()
+    {
+        QFETCH(QString, answerA);
+        QFETCH(QStringList, attaches);
+        QFETCH(QList<bool>, ok);
+
+        // Two servers, each written two ways, and a file on this machine that needs none.
+        AttachLog log;
+        log.passwords = {{SysA, "alpha"}, {AppA, "alpha"}, {HisB, "bravo"}, {StkB, "bravo"}};
+        PasswordAnswerer answerer([&](const QString& text) -> std::optional<QString> {
+            if (text == question(QStringLiteral("10.0.0.5/3051")))
+                return QStringLiteral("bravo");
+            if (text == question(QStringLiteral("dbserver")) && !answerA.isNull())
+                return answerA;
+            return std::nullopt;
+        });
+        DatabaseTestDialog dialog({{QStringLiteral("POSSYS"), SysA},
+                                   {QStringLiteral("POSHIS"), HisB},
+                                   {QStringLiteral("POSAPP"), AppA},
+                                   {QStringLiteral("POSSTK"), StkB},
+                                   {QStringLiteral("POSTMP"), TmpLocal}},
+                                  [&log] { return std::make_unique<RecordingProbe>(&log); });
+        dialog.show();
+        QTRY_VERIFY(dialog.isFinished());
+        QCOMPARE(log.attaches(), attaches);
+        QCOMPARE(answerer.questions, (QStringList{question(QStringLiteral("dbserver")),
+                                                  question(QStringLiteral("10.0.0.5/3051"))}));
+        for (int row = 0; row < ok.size(); ++row)
+            QVERIFY2(dialog.resultText(row).startsWith(QLatin1String("OK")) == ok.at(row),
+                     qPrintable(dialog.resultText(row)));
+    }
+
+    void shouldNameTheServerThePasswordGoesTo_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("server");
+
+        QTest::newRow("server name") << "DBSERVER:D:\\Db\\POSSYS.FDB"
+                                     << "DBSERVER";
+        QTest::newRow("address and port") << "10.0.0.5/3051:/db/POSSYS.FDB"
+                                          << "10.0.0.5/3051";
+        QTest::newRow("the default port") << "dbserver/3050:/db/POSSYS.FDB"
+                                          << "dbserver";
+        QTest::newRow("the default service") << "dbserver/gds_db:/db/POSSYS.FDB"
+                                             << "dbserver";
+        QTest::newRow("IPv6 address") << "[fe80::1]/3051:/db/POSSYS.FDB"
+                                      << "[fe80::1]/3051";
+        QTest::newRow("URL form") << "inet://dbserver:3051//db/POSSYS.FDB"
+                                  << "dbserver/3051";
+        QTest::newRow("a local file") << "/opt/pos/Db/POSSYS.FDB"
+                                      << "this machine";
+        QTest::newRow("local host by name") << "LocalHost:/opt/pos/Db/POSSYS.FDB"
+                                            << "this machine";
+        QTest::newRow("loopback on another port") << "127.0.0.1/3051:/opt/pos/Db/POSSYS.FDB"
+                                                  << "this machine (port 3051)";
+        QTest::newRow("markup in the name") << "<b>db</b>:/db/POSSYS.FDB"
+                                            << "<b>db</b>";
+    }
+    void shouldNameTheServerThePasswordGoesTo()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, server);
+
+        AttachLog log;
+        log.passwords = {{connection, "secret"}};
+        PasswordAnswerer answerer(std::nullopt);
+        DatabaseTestDialog dialog({{QStringLiteral("POSSYS"), connection}},
+                                  [&log] { return std::make_unique<RecordingProbe>(&log); });
+        dialog.show();
+        QTRY_VERIFY(dialog.isFinished());
+        QCOMPARE(answerer.questions, QStringList{question(server)});
+        QCOMPARE(answerer.formats, QList<Qt::TextFormat>{Qt::PlainText});
+    }
+
+    // One server however it is written; another server whatever it shares with the first.
+    void shouldTellServersApart_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("defaultPort");
+        QTest::addColumn<bool>("same");
+
+        const QString standard = QStringLiteral("3050");
+        QTest::newRow("letter case") << "DBSERVER:/a"
+                                     << "dbserver:/b" << standard << true;
+        QTest::newRow("default port written") << "dbserver:/a"
+                                              << "dbserver/3050:/b" << standard << true;
+        QTest::newRow("leading zeros") << "db/3051:/a"
+                                       << "db/03051:/b" << standard << true;
+        QTest::newRow("URL form") << "inet://db:3051//a"
+                                  << "db/3051:/b" << standard << true;
+        QTest::newRow("another port") << "dbserver:/a"
+                                      << "dbserver/3051:/b" << standard << false;
+        QTest::newRow("another name") << "dbserver:/a"
+                                      << "dbserver.shop.lan:/b" << standard << false;
+        QTest::newRow("a local file and local host") << "/db/a.fdb"
+                                                     << "localhost:/b" << standard << true;
+        QTest::newRow("a local file and IPv6 loopback") << "/db/a.fdb"
+                                                        << "[::1]:/b" << standard << true;
+        QTest::newRow("a local file and a configured port") << "/db/a.fdb"
+                                                            << "127.0.0.1/13050:/b"
+                                                            << "13050" << true;
+        QTest::newRow("a local file and another local port")
+            << "/db/a.fdb"
+            << "127.0.0.1/3051:/b" << standard << false;
+        QTest::newRow("a Windows drive is no server") << "C:\\Db\\a.fdb"
+                                                      << "/db/b.fdb" << standard << true;
+        QTest::newRow("a drive written with a slash") << "C:\\Db\\a.fdb"
+                                                      << "c:/b" << standard << true;
+        QTest::newRow("a server called like a drive letter") << "C:\\Db\\a.fdb"
+                                                             << "CC:/b" << standard << false;
+    }
+    void shouldTellServersApart()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, defaultPort);
+        QFETCH(bool, same);
+        const DatabaseServer a = databaseServer(first, defaultPort);
+        const DatabaseServer b = databaseServer(second, defaultPort);
+        QVERIFY2((a.key == b.key) == same, qPrintable(a.key + QStringLiteral(" vs ") + b.key));
+    }
+
+    void shouldForgetPasswordsWhenTheTestEnds_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("test completed") << false;
+        QTest::newRow("test cancelled") << true;
+    }
+    void shouldForgetPasswordsWhenTheTestEnds()
+    {
+        QFETCH(bool, cancel);
+
+        // Built at run time, unlike a literal, so the question holds it where it can be
+        // overwritten; the servers compare with a copy of their own.
+        QString typed = QString::number(0x5ec2e7, 16);
+        const QString original(typed.constData(), typed.size());
+        AttachLog log;
+        log.passwords = {{SysA, original}, {AppA, original}};
+        log.gated = AppA;
+        PasswordAnswerer answerer([&](const QString&) { return typed; });
+        auto dialog = std::make_unique<DatabaseTestDialog>(
+            QList<AliasConnection>{{QStringLiteral("POSSYS"), SysA},
+                                   {QStringLiteral("POSAPP"), AppA}},
+            [&log] { return std::make_unique<RecordingProbe>(&log); });
+        dialog->show();
+        // The second attach holds the password of the first.
+        QTRY_COMPARE(log.attaches().size(), 3);
+        QVERIFY(dialog->run().holdsPasswords());
+        if (cancel)
+            dialog->findChild<QPushButton*>(QStringLiteral("button"))->click();
+        log.gate.release();
+        QTRY_VERIFY(dialog->isFinished());
+        QVERIFY(!dialog->run().holdsPasswords());
+        // What the question was given is overwritten too.
+        QCOMPARE(typed, QString(original.size(), QChar(0)));
+        QCOMPARE(log.attaches().at(2), AppA + QStringLiteral("|SYSDBA|") + original);
+        QCOMPARE(dialog->resultText(1).startsWith(QLatin1String("OK")), !cancel);
+        dialog->close();
+        QVERIFY(!dialog->run().holdsPasswords());
+        // A cancelled attach may still run on its abandoned thread, with the log of this test.
+        dialog.reset();
+        QTRY_COMPARE(DatabaseTestRun::workerThreads(), 0);
+    }
+};
+
+QTEST_MAIN(TestDatabaseTestPasswords)
+#include "tst_databasetest_passwords.moc"
