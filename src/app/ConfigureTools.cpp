@@ -1,5 +1,6 @@
 #include "ConfigureTools.h"
 #include "Literals.h"
+#include "PageGrid.h"
 
 #include "AppGlobals.h"
 #include "Apply.h"
@@ -107,7 +108,7 @@ TfrmConfigTools::TfrmConfigTools(const QString& executablePath, const Services& 
     buildNavigation();
 
     Notebook1 = named(new QStackedWidget(this), "Notebook1");
-    Notebook1->setGeometry(185, 81, 725, 511);
+    Notebook1->setGeometry(PageGrid::PageX, PageGrid::PageY, 725, 511);
     Notebook1->setAutoFillBackground(true);
     Notebook1->setPalette(whiteAreaPalette());
     databasePage = new DatabasePage(m_services, Notebook1);

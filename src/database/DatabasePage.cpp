@@ -5,6 +5,7 @@
 #include "DatabaseNaming.h"
 #include "FieldBinding.h"
 #include "Keys.h"
+#include "PageGrid.h"
 #include "SettingsFile.h"
 #include "Widgets.h"
 
@@ -20,18 +21,9 @@
 
 namespace {
 
-constexpr int CaptionX = 24;
-constexpr int FieldX = 210;
+using namespace PageGrid;
 constexpr int FieldRight = 640; // fields end here; pictures and boxes sit to the right
 constexpr int PictureX = 648;
-constexpr int RowTop = 24;
-constexpr int RowStep = 40;
-constexpr int FieldHeight = 22;
-
-int rowY(int row)
-{
-    return RowTop + row * RowStep;
-}
 
 QLineEdit* makeField(QWidget* parent, const char* name, int row, bool remote, int right = FieldRight)
 {

@@ -1,6 +1,7 @@
 #include "DirectoriesPage.h"
 
 #include "FieldBinding.h"
+#include "PageGrid.h"
 
 #include "Keys.h"
 #include "SettingsFile.h"
@@ -16,16 +17,9 @@
 
 namespace {
 
-constexpr int CaptionX = 24;
-constexpr int FieldX = 210;
+using namespace PageGrid;
 constexpr int FieldRight = 470;
 constexpr int PictureX = 476;
-constexpr int FieldHeight = 22;
-
-int rowY(int row)
-{
-    return 24 + row * 40;
-}
 
 } // namespace
 

@@ -134,13 +134,13 @@ same_as_golden() {
     cmp -s "$1" "$WORK/expected" || { diff <(cat -A "$WORK/expected") <(cat -A "$1") >&2 || true; fail "$1 differs from $(basename "$2")"; }
 }
 
-# Window coordinates of the controls: pages start at (185, 81); rows are 40 pixels apart.
+# Window coordinates of the controls, from the page grid in calvex-literals.sh.
 NAV_DATABASE=(60 111)
 NAV_DIRECTORIES=(60 143)
 NAV_MODULES=(60 175)
 OK_BUTTON=(53 612)
 CANCEL_BUTTON=(133 612)
 ARCHIVE_BUTTON=(619 612)
-row_y() { echo $((81 + 24 + 40 * $1 + 11)); }
-FIELD_X=485
+row_y() { echo $((PAGE_Y + PAGE_ROW_TOP + PAGE_ROW_STEP * $1 + PAGE_FIELD_HEIGHT / 2)); }
+FIELD_X=$((PAGE_X + PAGE_FIELD_X + 90))
 xvfb_start
