@@ -2,16 +2,13 @@
 # plain-text boxes and the desktop entry.
 foreach(name tst_keyboard tst_accessible_names tst_palette)
     calvex_add_test(${name} SOURCES ${name}.cpp LIBS calvex_app TIMEOUT 180)
-    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 endforeach()
 calvex_add_test(tst_messagebox_text SOURCES tst_messagebox_text.cpp LIBS calvex_app)
 calvex_add_test(tst_plain_text SOURCES tst_plain_text.cpp LIBS calvex_app)
-target_include_directories(tst_plain_text PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 
 # The same window on a 1366 x 768 laptop screen at three scale factors.
 add_executable(tst_window_scaled tst_window_scaled.cpp)
-target_link_libraries(tst_window_scaled PRIVATE Qt6::Test calvex_app)
-target_include_directories(tst_window_scaled PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(tst_window_scaled PRIVATE Qt6::Test calvex_test_support calvex_app)
 target_compile_definitions(tst_window_scaled PRIVATE CALVEX_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 foreach(scale 1 1.25 1.5)
     add_test(NAME tst_window_scaled_${scale} COMMAND tst_window_scaled)

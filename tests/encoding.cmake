@@ -6,5 +6,4 @@ calvex_add_test(tst_inidocument_edit SOURCES tst_inidocument_edit.cpp LIBS calve
                 TIMEOUT 60)
 calvex_add_test(tst_window_encoding SOURCES tst_window_encoding.cpp LIBS calvex_app)
 foreach(name tst_profilerules tst_settingstext tst_window_encoding)
-    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 endforeach()

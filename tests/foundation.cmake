@@ -1,7 +1,5 @@
 calvex_add_test(tst_inidocument SOURCES tst_inidocument.cpp LIBS calvex_core TIMEOUT 60)
-target_include_directories(tst_inidocument PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 calvex_add_test(tst_settingsfile SOURCES tst_settingsfile.cpp LIBS calvex_settings TIMEOUT 60)
-target_include_directories(tst_settingsfile PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
 calvex_add_test(tst_errorreporting SOURCES tst_errorreporting.cpp LIBS calvex_app TIMEOUT 60)
 calvex_add_e2e(e2e_instance_guard instance_guard.sh)
 calvex_add_test(tst_instanceguard SOURCES tst_instanceguard.cpp LIBS calvex_core TIMEOUT 60

@@ -26,11 +26,6 @@ const QByteArray Fixture = "[POSSYS]\n"
                            "TYPE=MSACCESS\n"
                            "DATABASE NAME=/old/Reports.mdb\n";
 
-QByteArray golden(const QString& name)
-{
-    return readAll(testDataPath(QStringLiteral("aliasengine/") + name));
-}
-
 // The message of the EngineError the call raises, or a null string when it raises none.
 template <typename Call>
 QString engineError(Call call)
@@ -199,13 +194,13 @@ void TestAliasEngine::shouldWriteAddedAlias()
         QCOMPARE(readAll(m_path), existing); // held in memory until saved
         engine.SaveConfigFile();
     }
-    QCOMPARE(readAll(m_path), golden(expected));
+    QCOMPARE(readAll(m_path), golden(QStringLiteral("aliasengine"), expected));
 
     // Another program reads back exactly what was written.
     FileAliasEngine reader(m_path);
     reader.ModifyAlias(alias, {});
     reader.SaveConfigFile();
-    QCOMPARE(readAll(m_path), golden(expected));
+    QCOMPARE(readAll(m_path), golden(QStringLiteral("aliasengine"), expected));
 }
 
 void TestAliasEngine::shouldModifyOnlyExistingParams_data()

@@ -3,6 +3,7 @@
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
 #include "FakeServices.h"
+#include "WidgetEdits.h"
 #include "FileContent.h"
 #include "ModulesPage.h"
 #include "SettingsHandle.h"
@@ -31,13 +32,6 @@
 namespace {
 
 // Replaces what the field holds by typing, as a user would.
-void retype(QLineEdit* field, const QString& text)
-{
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, text);
-}
-
 void tick(QAbstractButton* box)
 {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -52,14 +46,6 @@ void chooseStandalone(DatabasePage& page)
 QString barState(const TfrmConfigTools& w)
 {
     return bottomBarState(w);
-}
-
-QStringList boxesOf(const FakeServices& fake)
-{
-    QStringList shown;
-    for (const ShownBox& box : fake.boxes.shown)
-        shown << box.kind + ": " + box.text;
-    return shown;
 }
 
 // The page on view when OK is pressed.

@@ -14,11 +14,6 @@
 
 namespace {
 
-QByteArray golden(const QString& name)
-{
-    return readAll(testDataPath(QStringLiteral("archive/") + name));
-}
-
 QString registrationError(AliasEngine& engine, const ArchiveSettings& settings,
                           const QString& entry)
 {
@@ -297,13 +292,13 @@ void tst_Archive::shouldWriteAliasesPerUser()
     QFETCH(QString, after);
 
     if (!before.isEmpty())
-        QVERIFY(writeAll(m_aliases, golden(before)));
+        QVERIFY(writeAll(m_aliases, golden(QStringLiteral("archive"), before)));
     QVERIFY(createEntries(m_purge, present));
 
     FileAliasEngine engine(m_aliases);
     QCOMPARE(registrationError(engine, registrationSettings(mode, osServer, databaseFolder), entry),
              QString());
-    QCOMPARE(readAll(m_aliases), golden(after));
+    QCOMPARE(readAll(m_aliases), golden(QStringLiteral("archive"), after));
 }
 
 void tst_Archive::shouldRefuseMissingFileInStandaloneMode_data()
@@ -347,7 +342,7 @@ void tst_Archive::shouldRefuseMissingFileInStandaloneMode()
     QFETCH(QString, after);
 
     if (!before.isEmpty())
-        QVERIFY(writeAll(m_aliases, golden(before)));
+        QVERIFY(writeAll(m_aliases, golden(QStringLiteral("archive"), before)));
     QVERIFY(createEntries(m_purge, present));
 
     FileAliasEngine engine(m_aliases);
@@ -356,7 +351,7 @@ void tst_Archive::shouldRefuseMissingFileInStandaloneMode()
     if (after.isEmpty())
         QVERIFY(!QFile::exists(m_aliases));
     else
-        QCOMPARE(readAll(m_aliases), golden(after));
+        QCOMPARE(readAll(m_aliases), golden(QStringLiteral("archive"), after));
 }
 
 QTEST_GUILESS_MAIN(tst_Archive)

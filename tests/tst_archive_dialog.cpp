@@ -28,19 +28,6 @@ namespace {
 
 const QString Absent = QStringLiteral("<absent>");
 
-QByteArray golden(const QString& name)
-{
-    return readAll(testDataPath(QStringLiteral("archive/") + name));
-}
-
-QStringList shownBoxes(const FakeMessageBoxes& boxes)
-{
-    QStringList shown;
-    for (const ShownBox& box : boxes.shown)
-        shown.append(box.kind + QStringLiteral(": ") + box.text);
-    return shown;
-}
-
 enum class DialogButton { Ok, Cancel };
 
 // Chooses the entry in the archive dialog and presses the button, as a user would.
@@ -221,7 +208,7 @@ void tst_ArchiveDialog::shouldRefuseWhileReRegisterIsOn()
     const QStringList refusal{QStringLiteral(
         "information: To enable view of Archive GDB, please do the following :-\r\n"
         "1. Un-tick Re-Register GDB\r\n2. Save")};
-    QCOMPARE(shownBoxes(m_fake->boxes), refused ? refusal : QStringList());
+    QCOMPARE(boxesOf(m_fake->boxes), refused ? refusal : QStringList());
 }
 
 void tst_ArchiveDialog::shouldStoreChoiceAndRefreshHintAfterDialog_data()
@@ -283,7 +270,7 @@ void tst_ArchiveDialog::shouldStoreChoiceAndRefreshHintAfterDialog()
     QCOMPARE(this->stored(Key::ARCHIVE_GDB), storedAfter);
     const QString hint = storedAfter == Absent ? QStringLiteral("Default GDB") : storedAfter;
     QCOMPARE(shownText(window.BitBtn5->toolTip()), hint);
-    QCOMPARE(shownBoxes(m_fake->boxes), boxes.replaceInStrings(QLatin1String("<purge>"), m_purge));
+    QCOMPARE(boxesOf(m_fake->boxes), boxes.replaceInStrings(QLatin1String("<purge>"), m_purge));
     if (!boxes.isEmpty()) {
         // The error shows while the dialog is still open; the hint follows once it has closed.
         QVERIFY(dialogOpenWhenShown);
@@ -310,7 +297,7 @@ void tst_ArchiveDialog::shouldRepointArchiveFromKeyboard()
     QFETCH(QString, storedAfter);
 
     writeSettings({"2040/", "2039/", "2024/"}, {{Key::ARCHIVE_GDB, "2040 Archive GDB"}});
-    QVERIFY(writeAll(m_aliases, golden(QStringLiteral("existing.cfg"))));
+    QVERIFY(writeAll(m_aliases, golden(QStringLiteral("archive"), QStringLiteral("existing.cfg"))));
     TfrmConfigTools window(m_dir->filePath(QStringLiteral("calvex")), m_fake->services());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -327,7 +314,7 @@ void tst_ArchiveDialog::shouldRepointArchiveFromKeyboard()
     QTest::mouseClick(window.BitBtn5, Qt::LeftButton);
     QVERIFY(driver.seen());
     QVERIFY(!driver.forced());
-    QCOMPARE(readAll(m_aliases), golden(aliasesAfter));
+    QCOMPARE(readAll(m_aliases), golden(QStringLiteral("archive"), aliasesAfter));
     QCOMPARE(stored(Key::ARCHIVE_GDB), storedAfter);
     QCOMPARE(shownText(window.BitBtn5->toolTip()), storedAfter);
     QVERIFY(m_fake->boxes.shown.isEmpty());

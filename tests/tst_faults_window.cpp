@@ -2,6 +2,7 @@
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
 #include "FakeServices.h"
+#include "WidgetEdits.h"
 #include "FaultInjection.h"
 #include "IniDocument.h"
 #include "TestFiles.h"
@@ -23,21 +24,6 @@
 namespace {
 
 enum class Fault { FullDisk, SizeLimit };
-
-void retype(QLineEdit* field, const QString& text)
-{
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, text);
-}
-
-QStringList boxesOf(const FakeServices& fake)
-{
-    QStringList shown;
-    for (const ShownBox& box : fake.boxes.shown)
-        shown << box.kind + ": " + box.text;
-    return shown;
-}
 
 bool barRestored(const TfrmConfigTools& w)
 {

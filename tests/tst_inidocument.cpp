@@ -1,3 +1,4 @@
+#include "FileContent.h"
 #include "IniDocument.h"
 #include "ProfileSteps.h"
 #include "TestFiles.h"
@@ -12,11 +13,6 @@ namespace {
 QString fixture(const QString& name)
 {
     return testDataPath(QStringLiteral("ini/") + name);
-}
-
-QByteArray contentOf(const QString& path)
-{
-    return readAll(path, "(absent)");
 }
 
 QString digits(int count)

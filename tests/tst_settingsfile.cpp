@@ -1,6 +1,7 @@
 #include "Errors.h"
 #include "SettingsFile.h"
 #include "FaultInjection.h"
+#include "FileContent.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -47,11 +48,6 @@ QString writeOutcome(const QString& path)
     }
     settings.reset();
     return outcome;
-}
-
-QByteArray contentOf(const QString& path)
-{
-    return readAll(path, "(unreadable)");
 }
 
 // Every entry below `root` with its content ("(folder)" for folders), stray files included.

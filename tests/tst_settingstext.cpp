@@ -1,5 +1,6 @@
 #include "Errors.h"
 #include "SettingsFile.h"
+#include "FileContent.h"
 #include "TestFiles.h"
 
 #include <QFile>
@@ -14,11 +15,6 @@
 // nothing, and a cached copy that never hides another program's change.
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    return readAll(path, "(unreadable)");
-}
 
 } // namespace
 

@@ -114,3 +114,17 @@ struct FakeServices
 
     Services services() { return {&boxes, &folders, &files, &pause, &clock}; }
 };
+
+// What the boxes showed, one "kind: text" each, in order.
+inline QStringList boxesOf(const FakeMessageBoxes& boxes)
+{
+    QStringList shown;
+    for (const ShownBox& box : boxes.shown)
+        shown.append(box.kind + QStringLiteral(": ") + box.text);
+    return shown;
+}
+
+inline QStringList boxesOf(const FakeServices& fake)
+{
+    return boxesOf(fake.boxes);
+}

@@ -44,3 +44,9 @@ inline bool createEntries(const QString& root, const QStringList& entries)
     }
     return true;
 }
+
+// A golden file of the test data: `name` under the data folder's `area`.
+inline QByteArray golden(const QString& area, const QString& name)
+{
+    return readAll(testDataPath(area + QLatin1Char('/') + name));
+}

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
@@ -33,4 +34,12 @@ inline bool applyEdits(QWidget* root, const QStringList& edits,
             return false;
     }
     return true;
+}
+
+// Clicks into a field, selects what it holds and types `text` over it, as a person would.
+inline void retype(QLineEdit* field, const QString& text)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
 }
