@@ -397,9 +397,9 @@ void tst_Apply::shouldRunStagesWithProgressAndSaveEverything()
     QCOMPARE(rig.barState(), Idle);
     QCOMPARE(shownText(rig.archive->toolTip()), QStringLiteral("Default GDB"));
     QCOMPARE(linesOf(contentOf(rig.dir + "/Register.ini")),
-             linesOf(rig.expand(contentOf(Data + "applied.expected.ini")).toLocal8Bit()));
+             linesOf(rig.expand(contentOf(Data + "applied.expected.ini")).toLatin1()));
     QCOMPARE(linesOf(contentOf(rig.dir + "/DbAliases.cfg")),
-             linesOf(rig.expand(contentOf(Data + "applied.expected.cfg")).toLocal8Bit()));
+             linesOf(rig.expand(contentOf(Data + "applied.expected.cfg")).toLatin1()));
 }
 
 void tst_Apply::shouldRestoreBarBeforeStageErrorAndKeepEarlierWrites_data()

@@ -104,7 +104,7 @@ void tst_ApplyWindow::init()
     }
     m_seed = expand(QString::fromLatin1(
                         contentOf(QStringLiteral(CALVEX_TEST_DATA "/apply/window_seed.ini"))))
-                 .toLocal8Bit();
+                 .toLatin1();
     QVERIFY(writeAll(shop.filePath("Register.ini"), m_seed));
 }
 

@@ -81,7 +81,7 @@ ArchiveSettings tst_Archive::load(const QList<QPair<const char*, QString>>& valu
     }
     for (const auto& [key, value] : values) {
         if (!value.isNull())
-            ini += QByteArray(key) + '=' + value.toLocal8Bit() + "\r\n";
+            ini += QByteArray(key) + '=' + value.toLatin1() + "\r\n";
     }
     const QString path = m_dir->filePath(QStringLiteral("Register.ini"));
     if (!writeAll(path, ini))

@@ -114,7 +114,7 @@ void tst_ArchiveDialog::writeSettings(const QStringList& present,
     QByteArray ini = "[DATABASE]\r\n";
     for (const auto& [key, value] : all + values) {
         if (!value.isNull())
-            ini += QByteArray(key) + '=' + value.toLocal8Bit() + "\r\n";
+            ini += QByteArray(key) + '=' + value.toLatin1() + "\r\n";
     }
     QVERIFY(writeAll(m_ini, ini));
 }

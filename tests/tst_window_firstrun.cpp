@@ -86,7 +86,7 @@ void tst_WindowFirstRun::shouldWriteFirstRunDefaultsOnFreshInstallation()
 
     QVERIFY(open(ini));
     const QString a = m_dir->path();
-    QCOMPARE(iniBytes(), written.replace("{A}", a.toLocal8Bit()));
+    QCOMPARE(iniBytes(), written.replace("{A}", a.toLatin1()));
     QCOMPARE(m_fake->boxes.shown.size(), 0);
 
     // Loading reads the defaults of the training set and the folders, but no production path.
