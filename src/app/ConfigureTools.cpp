@@ -91,10 +91,10 @@ private:
 } // namespace
 
 TfrmConfigTools::TfrmConfigTools(const QString& executablePath, const Services& services,
-                                 QWidget* parent)
+                                 QWidget* parent, WindowSetup setup)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_executablePath(executablePath), m_services(services)
+      m_executablePath(executablePath), m_services(services), m_setup(std::move(setup))
 {
     setObjectName(QStringLiteral("frmConfigTools"));
     setWindowTitle(QLatin1String(LaidOutTitle));
@@ -252,10 +252,9 @@ void TfrmConfigTools::FormCreate()
     globals.timeSeparator = QLatin1Char(':');
     globals.appFolder = folderOfExecutable(m_executablePath);
 
-    const QString settingsPath =
-        globals.appFolder + QDir::separator() + QStringLiteral("Register.ini");
-    const QString aliasesPath =
-        globals.appFolder + QDir::separator() + QStringLiteral("DbAliases.cfg");
+    const QString files = m_setup.filesFolder.isEmpty() ? globals.appFolder : m_setup.filesFolder;
+    const QString settingsPath = files + QDir::separator() + QStringLiteral("Register.ini");
+    const QString aliasesPath = files + QDir::separator() + QStringLiteral("DbAliases.cfg");
     // A copy killed while writing may have left its temporary files; this is the only copy.
     for (const QString& path : {settingsPath, aliasesPath})
         for (const QString& file : {path, path + QStringLiteral(".bak")})
@@ -265,6 +264,9 @@ void TfrmConfigTools::FormCreate()
     m_engine = std::make_unique<FileAliasEngine>(aliasesPath);
     SettingsFile& settings = *m_settings;
     const bool fresh = isFreshInstallation(settings, globals.appFolder);
+    // Answers stand in the controls as typed once loading is done; OK then writes them.
+    settings.setAnswers(m_setup.answers);
+    const auto answered = qScopeGuard([&settings] { settings.setAnswers({}); });
 
     databasePage->loadServer(settings);
     if (fresh)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services.h"
+#include "SettingsFile.h"
 
 #include <QWidget>
 
@@ -17,14 +18,21 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class SettingsFile;
+
+// Where the window's files lie and what it takes as typed, for the unattended set-up and for
+// trying OK on copies of the files; a window a technician opens uses neither.
+struct WindowSetup
+{
+    QString filesFolder; // Register.ini and DbAliases.cfg; empty: the executable's folder
+    QList<SettingsFile::Answer> answers;
+};
 
 // The tool's main window: header, navigation, the three pages and the bottom bar.
 class TfrmConfigTools : public QWidget
 {
 public:
     TfrmConfigTools(const QString& executablePath, const Services& services,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, WindowSetup setup = {});
     ~TfrmConfigTools() override;
 
     SettingsFile* settings() const { return m_settings.get(); }
@@ -73,6 +81,7 @@ private:
 
     QString m_executablePath;
     Services m_services;
+    WindowSetup m_setup;
     std::unique_ptr<SettingsFile> m_settings;
     std::unique_ptr<AliasEngine> m_engine;
     std::unique_ptr<FolderPictures> m_folderPictures;

@@ -1,4 +1,5 @@
 #include "CalvexApplication.h"
+#include "Headless.h"
 #include "ConfigureTools.h"
 #include "frm_StartLoad.h"
 #include "InstanceGuard.h"
@@ -37,6 +38,19 @@ int main(int argc, char** argv)
     // A file size limit must fail a write, which is then reported, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const int answered = answerWithoutStarting(arguments); answered >= 0)
+        return answered;
+    // The unattended set-up touches no display: its window is never shown.
+    const bool headless = isHeadless(argc, argv);
+    if (headless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORMTHEME", "");
+        qunsetenv("QT_ACCESSIBILITY");
+    }
+
     // Whose rights the whole run has is settled before anything reads a file or a setting.
     const IdentityDecision identity = decideIdentity(executableFolder(), ::geteuid());
     QString refusal = identity.kind == IdentityDecision::Refuse ? identity.message : QString();
@@ -53,6 +67,12 @@ int main(int argc, char** argv)
     dropDisplayAuthority(); // the display is connected; the copy of its key is no longer needed
     QtMessageBoxes boxes;
 
+    if (headless && !refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(QString(refusal).replace(QLatin1String("\r\n"), QLatin1String("\n"))));
+        return Refused;
+    }
+    if (headless)
+        return runHeadless(arguments, guard.acquired());
     if (!refusal.isEmpty()) {
         std::fprintf(
             stderr, "%s\n",

@@ -1,6 +1,7 @@
 #include "SettingsFile.h"
 
 #include "Errors.h"
+#include "NameRule.h"
 
 SettingsFile::SettingsFile(const QString& path) : m_file(path) {}
 
@@ -9,14 +10,39 @@ std::unique_ptr<SettingsFile> SettingsFile::open(const QString& path)
     return std::unique_ptr<SettingsFile>(new SettingsFile(path));
 }
 
+void SettingsFile::use(const QString& section, const QString& key) const
+{
+    QString name = NameRule::trimmed(QStringView(section)).toString() + QLatin1Char('\n') +
+                   NameRule::trimmed(QStringView(key)).toString();
+    for (QChar& c : name)
+        c = NameRule::folded(c);
+    if (!m_usedNames.contains(name)) {
+        m_usedNames.insert(name);
+        m_used.append({section, key});
+    }
+}
+
+std::optional<QString> SettingsFile::answer(const QString& section, const QString& key) const
+{
+    use(section, key);
+    for (const Answer& a : m_answers)
+        if (NameRule::same(QStringView(a.section), QStringView(section)) &&
+            NameRule::same(QStringView(a.key), QStringView(key)))
+            return a.value;
+    return std::nullopt;
+}
+
 QString SettingsFile::readText(const QString& section, const QString& key,
                                const QString& defaultValue) const
 {
+    if (const auto given = answer(section, key))
+        return *given;
     return m_file.read(section, key, defaultValue);
 }
 
 void SettingsFile::writeText(const QString& section, const QString& key, const QString& value)
 {
+    use(section, key);
     QString reason;
     switch (m_file.writeValue(section, key, value, &reason)) {
     case ProfileFile::WriteResult::Written:
@@ -34,6 +60,8 @@ void SettingsFile::writeText(const QString& section, const QString& key, const Q
 
 bool SettingsFile::readBool(const QString& section, const QString& key, bool defaultValue) const
 {
+    if (const auto given = answer(section, key))
+        return decodeBoolean(given, defaultValue);
     return decodeBoolean(m_file.read(section, key), defaultValue);
 }
 

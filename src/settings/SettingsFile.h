@@ -2,6 +2,8 @@
 
 #include "ProfileFile.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -28,10 +30,28 @@ public:
     void writeText(const QString& section, const QString& key, const QString& value);
     bool readBool(const QString& section, const QString& key, bool defaultValue = false) const;
     void writeBool(const QString& section, const QString& key, bool value);
+    // Values that reads take in place of the file's, as if a technician had put them into the
+    // window (the unattended set-up's answers); writes still go to the file. Names match as
+    // the file's names do. An empty list reads the file alone again.
+    struct Answer
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+    void setAnswers(QList<Answer> answers) { m_answers = std::move(answers); }
+    // Every (section, key) read or written so far, once each, in the order first used.
+    const QList<QPair<QString, QString>>& keysUsed() const { return m_used; }
+
 private:
     explicit SettingsFile(const QString& path);
+    std::optional<QString> answer(const QString& section, const QString& key) const;
+    void use(const QString& section, const QString& key) const;
 
     ProfileFile m_file;
+    QList<Answer> m_answers;
+    mutable QList<QPair<QString, QString>> m_used;
+    mutable QSet<QString> m_usedNames; // as the file matches names
 };
 
 // The settings file's integer reading: leading blanks, an optional sign, then decimal digits
