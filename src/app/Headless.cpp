@@ -12,6 +12,7 @@
 #include "NameRule.h"
 #include "QtServices.h"
 #include "SettingsFile.h"
+#include "UndoLastOk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -461,12 +462,63 @@ int show(const Options& o, const QString& executable, const QString& folder)
     return Done;
 }
 
+int undo(const Options& o, const QString& folder)
+{
+    const UndoPlan plan = planUndo(folder);
+    if (!plan.refusal.isEmpty())
+        return fail(o, Refused, plan.refusal);
+    // The diff compares the files now with what the undo puts back: the backups.
+    QTemporaryDir scratch;
+    QString diff;
+    if (o.diff && scratch.isValid()) {
+        QDir().mkpath(scratch.filePath(QStringLiteral("before")));
+        QDir().mkpath(scratch.filePath(QStringLiteral("after")));
+        for (const char* name : {"Register.ini", "DbAliases.cfg"}) {
+            const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+            if (!plan.paths.contains(path))
+                continue;
+            QByteArray previous;
+            readBackup(path, &previous);
+            writeFileAtomically(scratch.filePath(QStringLiteral("before/")) + QLatin1String(name),
+                                bytesOf(path));
+            writeFileAtomically(scratch.filePath(QStringLiteral("after/")) + QLatin1String(name),
+                                previous);
+        }
+        diff = unifiedDiff(scratch.filePath(QStringLiteral("before")),
+                           scratch.filePath(QStringLiteral("after")), scratch);
+    }
+    if (o.check || plan.changes.isEmpty()) {
+        report(o, !plan.changes.isEmpty(), plan.changes,
+               plan.changes.isEmpty() ? QStringLiteral("Nothing would change.")
+                                      : QStringLiteral("Undo would make these changes."),
+               diff);
+        return Done;
+    }
+    QString error;
+    if (!carryOutUndo(plan, &error))
+        return fail(o, WriteFailed, error);
+    report(o, true, plan.changes, QStringLiteral("The last OK was undone."), diff);
+    return Done;
+}
+
 } // namespace
 
 bool isHeadless(int argc, char** argv)
 {
     Q_UNUSED(argv);
     return argc > 1;
+}
+
+void quietenHeadlessMessages()
+{
+    // The window is never shown: what the display platform says of it is no news to anyone.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (text.startsWith(QLatin1String("QStandardPaths:")) ||
+            text.startsWith(QLatin1String("This plugin does not support")))
+            return;
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            printError(text);
+    });
 }
 
 int answerWithoutStarting(const QStringList& arguments)
@@ -484,14 +536,6 @@ int answerWithoutStarting(const QStringList& arguments)
 
 int runHeadless(const QStringList& arguments, bool guardHeld)
 {
-    // The window is never shown: what the display platform says of it is no news to anyone.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (text.startsWith(QLatin1String("QStandardPaths:")) ||
-            text.startsWith(QLatin1String("This plugin does not support")))
-            return;
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            printError(text);
-    });
     QString error;
     const auto options = parse(arguments, &error);
     if (!options) {
@@ -509,6 +553,5 @@ int runHeadless(const QStringList& arguments, bool guardHeld)
         return apply(*options, executable, folder);
     if (options->mode == QLatin1String("show"))
         return show(*options, executable, folder);
-    printError(QStringLiteral("calvex: --undo is not available yet"));
-    return UsageError;
+    return undo(*options, folder);
 }

@@ -18,6 +18,9 @@ enum HeadlessStatus {
 // Whether the command line asks for the headless mode (any argument at all).
 bool isHeadless(int argc, char** argv);
 
+// Keeps what the display platform says of a window that is never shown off standard error.
+void quietenHeadlessMessages();
+
 // --help and --version: answered before anything else starts; -1 when it is neither.
 int answerWithoutStarting(const QStringList& arguments);
 

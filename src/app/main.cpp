@@ -49,6 +49,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_QPA_PLATFORMTHEME", "");
         qunsetenv("QT_ACCESSIBILITY");
+        quietenHeadlessMessages();
     }
 
     // Whose rights the whole run has is settled before anything reads a file or a setting.

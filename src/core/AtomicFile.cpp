@@ -440,6 +440,61 @@ bool backUpFile(const QString& path, QString* error)
     return replaceIn(place, content, Links::Replace, &original, error);
 }
 
+ReadOutcome readBackup(const QString& path, QByteArray* content, QString* error)
+{
+    content->clear();
+    const QByteArray backup = QFile::encodeName(path) + ".bak";
+    Fd fd(::open(backup.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        if (errno == ENOENT)
+            return ReadOutcome::Missing;
+        fail(error, errno == ELOOP || errno == ENXIO ? QStringLiteral("it is not a regular file")
+                                                    : reasonOf(errno));
+        return ReadOutcome::Failed;
+    }
+    struct stat status = {};
+    if (::fstat(fd.get(), &status) != 0) {
+        fail(error, reasonOf(errno));
+        return ReadOutcome::Failed;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        fail(error, kindReason(status.st_mode));
+        return ReadOutcome::Failed;
+    }
+    return readOpened(fd.get(), MaxSharedFileSize, content, error);
+}
+
+bool swapWithBackup(const QString& path, QString* error)
+{
+    QByteArray previous;
+    switch (readBackup(path, &previous, error)) {
+    case ReadOutcome::Missing:
+        return fail(error, QStringLiteral("there is no backup"));
+    case ReadOutcome::Failed:
+        return false;
+    case ReadOutcome::Read:
+        break;
+    }
+    Fd fd;
+    struct stat present = {};
+    QByteArray current;
+    const ReadOutcome now = openForReading(path, &fd, &present, error, MaxSharedFileSize);
+    if (now == ReadOutcome::Failed ||
+        (now == ReadOutcome::Read &&
+         readOpened(fd.get(), MaxSharedFileSize, &current, error) != ReadOutcome::Read))
+        return false;
+    if (!writeFileAtomically(path, previous, error))
+        return false;
+    // The file as it was becomes the backup; without a file there is nothing to keep.
+    if (now == ReadOutcome::Missing)
+        return true;
+    Place place;
+    int code = 0;
+    if (!openPlace(QFile::encodeName(path) + ".bak", &place, &code))
+        return fail(error, reasonOf(code));
+    return replaceIn(place, current, Links::Replace, &present, error);
+}
+
 void removeStaleTemporaries(const QString& path)
 {
     Place place;

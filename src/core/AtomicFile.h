@@ -57,6 +57,17 @@ bool writeFileAtomically(const QString& path, const QByteArray& content, QString
 // short reason when no copy could be made.
 bool backUpFile(const QString& path, QString* error = nullptr);
 
+// Puts the backup "<path>.bak" back as the file and keeps the file's present content as the
+// backup, so that this too can be taken back. The backup is read without following a link and
+// must be a regular file; the file is replaced as writeFileAtomically replaces it, the backup as
+// backUpFile makes it. Returns false with a short reason, changing nothing, when the backup is
+// missing or not a regular file or the file cannot be replaced.
+bool swapWithBackup(const QString& path, QString* error = nullptr);
+
+// The backup "<path>.bak" as it stands, read without following a link: `Missing` when there is
+// none, `Failed` with a reason when it is not a regular file or cannot be read.
+ReadOutcome readBackup(const QString& path, QByteArray* content, QString* error = nullptr);
+
 // The temporary files of the writes are ".<name>.calvex-XXXXXX" (six letters or digits): a name
 // no person gives a copy of their own.
 constexpr int TemporaryMarkerLength = 6;
