@@ -2,3 +2,6 @@
 # pages: process-wide values, header, bottom bar, splash and a failed loading.
 calvex_add_test(tst_qtservices SOURCES tst_qtservices.cpp LIBS calvex_ui TIMEOUT 60)
 calvex_add_test(tst_window_shell SOURCES tst_window_shell.cpp LIBS calvex_app TIMEOUT 60)
+# The unattended set-up: the real program with answers, no display.
+calvex_add_test(tst_headless SOURCES tst_headless.cpp LIBS calvex_core TIMEOUT 300 LOCK_GUARD)
+target_compile_definitions(tst_headless PRIVATE CALVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

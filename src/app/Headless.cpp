@@ -363,7 +363,9 @@ int apply(const Options& o, const QString& executable, const QString& folder)
     QTemporaryDir scratch;
     if (!scratch.isValid() || !copyFiles(folder, scratch.path(), &reason))
         return fail(o, WriteFailed, reason.isEmpty() ? QStringLiteral("No scratch folder") : reason);
-    const Outcome tried = runOk(executable, scratch.path(), answers);
+    Outcome tried = runOk(executable, scratch.path(), answers);
+    // What went wrong with a copy is told of the file it was copied from.
+    tried.message.replace(scratch.path(), folder);
     QStringList unknown;
     for (const SettingsFile::Answer& a : answers)
         if (!used(tried.keysUsed, a))
