@@ -13,6 +13,8 @@ PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6test6 libgl-dev fonts-dejavu-
 PACKAGES+=(libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-server firebird3.0-utils)
 # The fuzz targets (libFuzzer) and the sanitizer build of the tests.
 PACKAGES+=(clang-14 libclang-rt-14-dev)
+# The Ansible collection of the unattended set-up is tested with Debian's ansible-core.
+PACKAGES+=(ansible-core)
 # What the sourcing script needs on top (bench.sh: Google Benchmark, the X damage extension).
 PACKAGES+=("${EXTRA_PACKAGES[@]}")
 

@@ -14,3 +14,8 @@ set_tests_properties(e2e_kill_during_apply PROPERTIES TIMEOUT 300)
 calvex_add_e2e(e2e_root_safety root_safety.sh)
 set_tests_properties(e2e_root_safety PROPERTIES SKIP_RETURN_CODE 77)
 calvex_add_e2e(e2e_window_order window_order.sh)
+# The Ansible collection that drives the unattended set-up, with Debian's ansible-core.
+add_test(NAME ansible_collection
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ansible/run.sh $<TARGET_FILE:calvex> ${CMAKE_SOURCE_DIR})
+set_tests_properties(ansible_collection PROPERTIES TIMEOUT 300 RESOURCE_LOCK POS_REGISTRATION
+                     ENVIRONMENT "LANG=C.UTF-8")
