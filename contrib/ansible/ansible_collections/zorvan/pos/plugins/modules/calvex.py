@@ -12,7 +12,7 @@ short_description: Set up a Zorvan POS installation's Register.ini and database 
 description:
   - Runs C(calvex --apply - --json) in the installation folder, with the given settings as its
     answers, so the installation is set up exactly as pressing OK in the Calvex window would set it
-    up: the same checks of the paths with the same messages, the same writes of C(Register.ini)
+    up, with the same checks of the paths with the same messages, the same writes of C(Register.ini)
     (byte for byte, other keys and comments kept) and the same registration of the suite's five
     database aliases in C(DbAliases.cfg), with the backups OK keeps.
   - When nothing would change, nothing is written (no backup either), so a second run with the
@@ -33,7 +33,7 @@ options:
         window would hold them. Only keys the window loads or OK writes are accepted
         (C(OS_SERVER) included); any other key fails the task with Calvex's message.
       - Values are text. A YAML number is taken as its digits. A YAML boolean is refused, since
-        the keys use C("1")/C("0") or C("T")/C("F"): quote the value you mean.
+        the keys use C("1")/C("0") or C("T")/C("F"); quote the value you mean.
     type: dict
     required: true
   executable:
@@ -41,8 +41,8 @@ options:
       - The program to run, when it is not C(calvex) in I(path).
     type: path
 notes:
-  - Calvex runs as a single instance per machine; a run while another copy is open fails with
-    "Program Already Running !".
+  - Calvex runs as a single instance per machine, and a run while another copy is open fails
+    with the message "Program Already Running !".
   - Nothing needs a display.
 '''
 
@@ -77,11 +77,11 @@ changes:
   elements: dict
   returned: always
 message:
-  description: What Calvex said, e.g. "Calvex Update Completed." or the message of the check that failed.
+  description: What Calvex said, such as "Calvex Update Completed.", or the message of the check that failed.
   type: str
   returned: always
 rc:
-  description: Calvex's exit status (0 done, 1 refused by a check, 2 a write failed, 3 another copy running, 64 a usage error).
+  description: "Calvex's exit status: 0 done, 1 refused by a check, 2 a write failed, 3 another copy running, 64 a usage error."
   type: int
   returned: always
 '''
