@@ -71,8 +71,9 @@ changed:
 changes:
   description:
     - Each key of Register.ini and each alias parameter of DbAliases.cfg that changed.
-    - A key is C({file: Register.ini, section, key, before, after}); an alias parameter is
-      C({file: DbAliases.cfg, alias, parameter, before, after}); C(before) is null for a new one.
+    - A key has the fields C(file) (Register.ini), C(section), C(key), C(before) and C(after);
+      an alias parameter has C(file) (DbAliases.cfg), C(alias), C(parameter), C(before) and
+      C(after). C(before) is null for a new one.
   type: list
   elements: dict
   returned: always
