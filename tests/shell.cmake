@@ -5,3 +5,5 @@ calvex_add_test(tst_window_shell SOURCES tst_window_shell.cpp LIBS calvex_app TI
 # The unattended set-up: the real program with answers, no display.
 calvex_add_test(tst_headless SOURCES tst_headless.cpp LIBS calvex_core TIMEOUT 300 LOCK_GUARD)
 target_compile_definitions(tst_headless PRIVATE CALVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# "Changes…" and "Undo last OK" in the window.
+calvex_add_test(tst_window_changes SOURCES tst_window_changes.cpp LIBS calvex_app TIMEOUT 120)

@@ -61,7 +61,10 @@ private Q_SLOTS:
 private:
     QString dir() const { return m_dir->path(); }
     QString path(const QString& name) const { return m_dir->filePath(name); }
-    QByteArray expand(QByteArray text) const { return text.replace("@DIR@", QFile::encodeName(dir())); }
+    QByteArray expand(QByteArray text) const
+    {
+        return text.replace("@DIR@", QFile::encodeName(dir()));
+    }
     Run run(const QStringList& arguments, const QByteArray& input = {}) const;
     QMap<QString, QByteArray> files() const;
 
@@ -73,9 +76,10 @@ void tst_Headless::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QFile::copy(QStringLiteral(CALVEX_EXECUTABLE), path("calvex")));
-    QVERIFY(createEntries(dir(), {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB",
-                                  "Purge/", "DbZero/", "Tmp.gdb", "Report/Analysis/", "Report/Form/",
-                                  "Report/Journal/", "Report/Listing/", "Report/Misc/"}));
+    QVERIFY(
+        createEntries(dir(), {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB",
+                              "Purge/", "DbZero/", "Tmp.gdb", "Report/Analysis/", "Report/Form/",
+                              "Report/Journal/", "Report/Listing/", "Report/Misc/"}));
 }
 
 void tst_Headless::cleanup()
@@ -164,12 +168,16 @@ void tst_Headless::shouldWriteNothingWhenChecking()
     QCOMPARE(result.value("changed").toBool(), true);
     QCOMPARE(result.value("check").toBool(), true);
     const QJsonArray changes = result.value("changes").toArray();
-    const QJsonObject mode{{"file", "Register.ini"}, {"section", "DATABASE"},
-                           {"key", "DATABASE_SERVER"}, {"before", QJsonValue::Null},
+    const QJsonObject mode{{"file", "Register.ini"},
+                           {"section", "DATABASE"},
+                           {"key", "DATABASE_SERVER"},
+                           {"before", QJsonValue::Null},
                            {"after", "LOCAL"}};
     QVERIFY2(changes.contains(mode), checked.out.constData());
-    const QJsonObject alias{{"file", "DbAliases.cfg"}, {"alias", "POSSYS"},
-                            {"parameter", "SERVER NAME"}, {"before", QJsonValue::Null},
+    const QJsonObject alias{{"file", "DbAliases.cfg"},
+                            {"alias", "POSSYS"},
+                            {"parameter", "SERVER NAME"},
+                            {"before", QJsonValue::Null},
                             {"after", QString(dir() + "/Db/POSSYS.FDB")}};
     QVERIFY2(changes.contains(alias), checked.out.constData());
     const QString diff = result.value("diff").toString();
@@ -189,13 +197,14 @@ void tst_Headless::shouldRefuseAsOkRefuses_data()
         << QByteArray("Directory Not Found !\nPlease check, directory not able to load.\n\n"
                       "GDB Purge Path :-\n@DIR@/NoPurge\n");
     QTest::newRow("a key the window does not know")
-        << StandaloneAnswers + "[REPORT]\nCOLOUR=red\n" << 64
-        << QByteArray("calvex: the window neither loads nor OK writes [REPORT] COLOUR\n");
+        << StandaloneAnswers + "[REPORT]\nCOLOUR=red\n"
+        << 64 << QByteArray("calvex: the window neither loads nor OK writes [REPORT] COLOUR\n");
     QTest::newRow("a section the window does not know")
         << QByteArray("[PRINTER]\nPORT=1\n") << 64
         << QByteArray("calvex: the window neither loads nor OK writes [PRINTER] PORT\n");
     QTest::newRow("a value OK computes from the others")
-        << StandaloneAnswers + "POSAPP_SERVER=/elsewhere/POSAPP.FDB\n" << 64
+        << StandaloneAnswers + "POSAPP_SERVER=/elsewhere/POSAPP.FDB\n"
+        << 64
         << QByteArray("calvex: OK stores \"@DIR@/Db/POSAPP.FDB\" for [DATABASE] POSAPP_SERVER, "
                       "not \"/elsewhere/POSAPP.FDB\"");
     QTest::newRow("the settings file cannot be read")
@@ -223,10 +232,11 @@ void tst_Headless::shouldRefuseAsOkRefuses()
 // the server name directly before the remote path.
 void tst_Headless::shouldSetAClientOfALinuxServer()
 {
-    const QByteArray answers = "[DATABASE]\nDATABASE_SERVER=REMOTE\nSERVER_NAME=SHOPSRV\nOS_SERVER=1\n"
-                               "POS_PATH_R=:/data/pos\nPOSAPP_FILE_R=:/data/pos/POSAPP.FDB\n"
-                               "POSHIS_FILE_R=:/data/pos/POSHIS.FDB\nPOSSTK_FILE_R=:/data/pos/POSSTK.FDB\n"
-                               "POSSYS_FILE_R=:/data/pos/POSSYS.FDB\nPOSTMP_FILE=@DIR@/Tmp.gdb\n";
+    const QByteArray answers =
+        "[DATABASE]\nDATABASE_SERVER=REMOTE\nSERVER_NAME=SHOPSRV\nOS_SERVER=1\n"
+        "POS_PATH_R=:/data/pos\nPOSAPP_FILE_R=:/data/pos/POSAPP.FDB\n"
+        "POSHIS_FILE_R=:/data/pos/POSHIS.FDB\nPOSSTK_FILE_R=:/data/pos/POSSTK.FDB\n"
+        "POSSYS_FILE_R=:/data/pos/POSSYS.FDB\nPOSTMP_FILE=@DIR@/Tmp.gdb\n";
 
     const Run done = run({"--apply", "-"}, expand(answers));
 
@@ -236,8 +246,9 @@ void tst_Headless::shouldSetAClientOfALinuxServer()
              ini.constData());
     const QByteArray cfg = readAll(path("DbAliases.cfg"));
     for (const char* db : {"APP", "HIS", "STK", "SYS"})
-        QVERIFY2(cfg.contains(QByteArray("[POS") + db + "]\nTYPE=INTRBASE\nSERVER NAME=SHOPSRV:/data/pos/POS" +
-                              db + ".FDB\n"),
+        QVERIFY2(cfg.contains(QByteArray("[POS") + db +
+                              "]\nTYPE=INTRBASE\nSERVER NAME=SHOPSRV:/data/pos/POS" + db +
+                              ".FDB\n"),
                  cfg.constData());
     QCOMPARE(run({"--apply", "-"}, expand(answers)).status, 0);
     QCOMPARE(readAll(path("Register.ini")), ini);
@@ -245,7 +256,8 @@ void tst_Headless::shouldSetAClientOfALinuxServer()
 
 void tst_Headless::shouldUndoTheLastOk_data()
 {
-    QTest::addColumn<QString>("backup"); // what stands as Register.ini.bak: "ok", "none", "link", "fifo"
+    QTest::addColumn<QString>(
+        "backup"); // what stands as Register.ini.bak: "ok", "none", "link", "fifo"
     QTest::addColumn<int>("status");
     QTest::newRow("after an OK") << "ok" << 0;
     QTest::newRow("no backup") << "none" << 1;
@@ -262,12 +274,14 @@ void tst_Headless::shouldUndoTheLastOk()
     const QByteArray ini = readAll(path("Register.ini"));
     const QByteArray cfg = readAll(path("DbAliases.cfg"));
     // The last OK moves the files of the databases and the purge folder.
-    QVERIFY(createEntries(dir(), {"Db2/POSAPP.FDB", "Db2/POSHIS.FDB", "Db2/POSSTK.FDB",
-                                  "Db2/POSSYS.FDB"}));
-    QCOMPARE(run({"--apply", "-"}, expand(QByteArray(StandaloneAnswers).replace("/Db", "/Db2")
-                                               .replace("/Purge", "/DbZero")))
-                 .status,
-             0);
+    QVERIFY(createEntries(
+        dir(), {"Db2/POSAPP.FDB", "Db2/POSHIS.FDB", "Db2/POSSTK.FDB", "Db2/POSSYS.FDB"}));
+    QCOMPARE(
+        run({"--apply", "-"},
+            expand(
+                QByteArray(StandaloneAnswers).replace("/Db", "/Db2").replace("/Purge", "/DbZero")))
+            .status,
+        0);
     const QByteArray applied = readAll(path("Register.ini"));
     const QByteArray registered = readAll(path("DbAliases.cfg"));
     QVERIFY(applied != ini && registered != cfg);

@@ -68,6 +68,29 @@ QPixmap headerPicture(int width, int height)
 }
 
 // Keeps a button enabled exactly when another one is.
+// Keeps a control hidden while another is on view in the same place.
+class HiddenWhileShown : public QObject
+{
+public:
+    HiddenWhileShown(QWidget* shown, QWidget* hidden) : QObject(hidden), m_hidden(hidden)
+    {
+        shown->installEventFilter(this);
+        hidden->setVisible(shown->isHidden());
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_hidden->hide();
+        else if (event->type() == QEvent::Hide)
+            m_hidden->show();
+        return false;
+    }
+
+private:
+    QWidget* m_hidden;
+};
+
 class EnabledFollower : public QObject
 {
 public:
@@ -231,6 +254,19 @@ void TfrmConfigTools::buildBottomBar()
     btnTestGDB->setToolTip(
         QStringLiteral("Opens each database with the Firebird client; writes nothing"));
     new EnabledFollower(BitBtn2, btnTestGDB);
+    // Between Cancel and "Archive GDB", where the gauge stands while OK runs: they give way to it.
+    btnChanges = button(QStringLiteral("Changes…"), "btnChanges", 192);
+    btnChanges->setToolTip(QStringLiteral("Lists what OK would change; writes nothing"));
+    btnUndo = button(QStringLiteral("Undo last OK"), "btnUndo", 272);
+    btnUndo->resize(95, btnUndo->height());
+    btnUndo->setToolTip(QStringLiteral("Puts back the files as they were before the last OK"));
+    for (QPushButton* b : {btnChanges, btnUndo}) {
+        new EnabledFollower(BitBtn2, b);
+        new HiddenWhileShown(ProgressBar1, b);
+    }
+    connect(btnChanges, &QPushButton::clicked, this,
+            [this] { guarded(&TfrmConfigTools::btnChangesClick); });
+    connect(btnUndo, &QPushButton::clicked, this, [this] { guarded(&TfrmConfigTools::btnUndoClick); });
 
     connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded(&TfrmConfigTools::BitBtn2Click); });
     connect(bbtnCancel, &QPushButton::clicked, this, &TfrmConfigTools::bbtnCancelClick);
@@ -251,7 +287,12 @@ void TfrmConfigTools::FormCreate()
     globals.shortTimeFormat = QStringLiteral("hh:mm:ss:tt");
     globals.timeSeparator = QLatin1Char(':');
     globals.appFolder = folderOfExecutable(m_executablePath);
+    loadSettings();
+}
 
+void TfrmConfigTools::loadSettings()
+{
+    AppGlobals& globals = appGlobals();
     const QString files = m_setup.filesFolder.isEmpty() ? globals.appFolder : m_setup.filesFolder;
     const QString settingsPath = files + QDir::separator() + QStringLiteral("Register.ini");
     const QString aliasesPath = files + QDir::separator() + QStringLiteral("DbAliases.cfg");

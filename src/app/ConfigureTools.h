@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services.h"
+#include "FileChanges.h"
 #include "SettingsFile.h"
 
 #include <QWidget>
@@ -45,6 +46,17 @@ public:
     void bbtnApplyClick();
     void BitBtn5Click();
     void btnTestGDBClick();
+    void btnChangesClick();
+    void btnUndoClick();
+
+    // What OK would change with the values as they stand, or why it would refuse; nothing is
+    // written.
+    struct OkPreview
+    {
+        QList<FileChange> changes;
+        QString refusal;
+    };
+    OkPreview previewOk();
 
     QFrame* Panel1;
     QLabel* Image9;
@@ -66,6 +78,8 @@ public:
     QPushButton* BitBtn5;
     QPushButton* bbtnApply;
     QPushButton* btnTestGDB;
+    QPushButton* btnChanges;
+    QPushButton* btnUndo;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -75,6 +89,8 @@ private:
     void buildNavigation();
     void buildBottomBar();
     void FormClose();
+    // Opens the shared files and loads every page from them (with the first-run defaults).
+    void loadSettings();
     // Runs a handler and reports what escapes it: a silent abort is dropped, any other error
     // is shown in the application's error box.
     void guarded(void (TfrmConfigTools::*handler)());

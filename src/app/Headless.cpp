@@ -165,7 +165,8 @@ Outcome runOk(const QString& executable, const QString& filesFolder,
         // A carried value the window never writes: a server system answered as "1" (Linux)
         // would otherwise stay as stored.
         for (const SettingsFile::Answer& a : answers)
-            if (NameRule::same(QStringView(a.key), QStringView(QString::fromLatin1(Key::OS_SERVER))) &&
+            if (NameRule::same(QStringView(a.key),
+                               QStringView(QString::fromLatin1(Key::OS_SERVER))) &&
                 settings->readText(a.section, a.key) != a.value)
                 settings->writeText(a.section, a.key, a.value);
         outcome.message = boxes.shown.value(boxes.shown.size() - 1);
@@ -212,8 +213,8 @@ QList<SettingsFile::Answer> answersIn(const QByteArray& bytes)
     for (const QByteArray& section : document.sections())
         for (const QByteArray& key : document.keys(section))
             if (const auto value = document.value(section, key))
-                answers.append({document.decode(section), document.decode(key),
-                                document.decode(*value)});
+                answers.append(
+                    {document.decode(section), document.decode(key), document.decode(*value)});
     return answers;
 }
 
@@ -285,7 +286,8 @@ QString unifiedDiff(const QString& before, const QString& after, QTemporaryDir& 
             continue;
         const QString a = scratch.filePath(QStringLiteral("diff-a")),
                       b = scratch.filePath(QStringLiteral("diff-b"));
-        if (!writeFileAtomically(a, texts[0].toUtf8()) || !writeFileAtomically(b, texts[1].toUtf8()))
+        if (!writeFileAtomically(a, texts[0].toUtf8()) ||
+            !writeFileAtomically(b, texts[1].toUtf8()))
             continue;
         QProcess diff;
         diff.start(QStringLiteral("diff"),
@@ -336,7 +338,8 @@ void report(const Options& o, bool changed, const QList<FileChange>& changes,
         text += describeChange(c) + QLatin1Char('\n');
     if (o.diff)
         text += diff;
-    text += QString(message).replace(QLatin1String("\r\n"), QLatin1String("\n")) + QLatin1Char('\n');
+    text +=
+        QString(message).replace(QLatin1String("\r\n"), QLatin1String("\n")) + QLatin1Char('\n');
     printOut(text);
 }
 
@@ -362,7 +365,8 @@ int apply(const Options& o, const QString& executable, const QString& folder)
     // byte of the installation changed.
     QTemporaryDir scratch;
     if (!scratch.isValid() || !copyFiles(folder, scratch.path(), &reason))
-        return fail(o, WriteFailed, reason.isEmpty() ? QStringLiteral("No scratch folder") : reason);
+        return fail(o, WriteFailed,
+                    reason.isEmpty() ? QStringLiteral("No scratch folder") : reason);
     Outcome tried = runOk(executable, scratch.path(), answers);
     // What went wrong with a copy is told of the file it was copied from.
     tried.message.replace(scratch.path(), folder);
@@ -379,12 +383,12 @@ int apply(const Options& o, const QString& executable, const QString& folder)
         return fail(o, tried.status, tried.message);
     // An answer OK would not store as given (a value it computes from others, or one it
     // overrides) would be a surprise on every run: it is refused up front.
-    const IniDocument stored = IniDocument::fromBytes(
-        bytesOf(scratch.filePath(QStringLiteral("Register.ini"))));
+    const IniDocument stored =
+        IniDocument::fromBytes(bytesOf(scratch.filePath(QStringLiteral("Register.ini"))));
     for (const SettingsFile::Answer& a : answers) {
         const auto bytesSection = stored.encode(a.section), bytesKey = stored.encode(a.key);
-        const auto value = bytesSection && bytesKey ? stored.value(*bytesSection, *bytesKey)
-                                                   : std::nullopt;
+        const auto value =
+            bytesSection && bytesKey ? stored.value(*bytesSection, *bytesKey) : std::nullopt;
         const QString kept = value ? stored.decode(*value) : QString();
         if (kept != a.value) {
             printError(QStringLiteral("calvex: OK stores \"%1\" for [%2] %3, not \"%4\": it "
@@ -397,9 +401,9 @@ int apply(const Options& o, const QString& executable, const QString& folder)
     const QString diff = o.diff ? unifiedDiff(folder, scratch.path(), scratch) : QString();
     if (o.check || changes.isEmpty()) {
         report(o, !changes.isEmpty(), changes,
-               changes.isEmpty()
-                   ? (o.check ? QStringLiteral("Nothing would change.") : QStringLiteral("Nothing changed."))
-                   : QStringLiteral("OK would make these changes."),
+               changes.isEmpty() ? (o.check ? QStringLiteral("Nothing would change.")
+                                            : QStringLiteral("Nothing changed."))
+                                 : QStringLiteral("OK would make these changes."),
                diff);
         return Done;
     }
@@ -432,7 +436,8 @@ int show(const Options& o, const QString& executable, const QString& folder)
     }
     const IniDocument ini =
         IniDocument::fromBytes(bytesOf(scratch.filePath(QStringLiteral("Register.ini"))));
-    const IniDocument cfg = IniDocument::fromBytes(bytesOf(folder + QStringLiteral("/DbAliases.cfg")));
+    const IniDocument cfg =
+        IniDocument::fromBytes(bytesOf(folder + QStringLiteral("/DbAliases.cfg")));
     QJsonObject settings;
     QString text;
     for (const auto& [section, key] : loaded) {
@@ -440,9 +445,11 @@ int show(const Options& o, const QString& executable, const QString& folder)
         QJsonObject inSection = settings.value(section).toObject();
         if (inSection.contains(key))
             continue;
-        inSection.insert(key, value ? QJsonValue(ini.decode(*value)) : QJsonValue(QJsonValue::Null));
+        inSection.insert(key,
+                         value ? QJsonValue(ini.decode(*value)) : QJsonValue(QJsonValue::Null));
         settings.insert(section, inSection);
-        text += QStringLiteral("[%1] %2=%3\n").arg(section, key, value ? ini.decode(*value) : QString());
+        text += QStringLiteral("[%1] %2=%3\n")
+                    .arg(section, key, value ? ini.decode(*value) : QString());
     }
     QJsonObject aliases;
     for (const QByteArray& alias : cfg.sections()) {
@@ -450,7 +457,8 @@ int show(const Options& o, const QString& executable, const QString& folder)
         for (const QByteArray& key : cfg.keys(alias)) {
             const QString value = cfg.decode(cfg.value(alias, key).value_or(QByteArray()));
             parameters.insert(cfg.decode(key), value);
-            text += QStringLiteral("alias %1: %2=%3\n").arg(cfg.decode(alias), cfg.decode(key), value);
+            text +=
+                QStringLiteral("alias %1: %2=%3\n").arg(cfg.decode(alias), cfg.decode(key), value);
         }
         aliases.insert(cfg.decode(alias), parameters);
     }

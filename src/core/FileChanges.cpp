@@ -31,7 +31,8 @@ QString quoted(const std::optional<QString>& value)
 
 QString FileChange::fileName() const
 {
-    return file == File::Settings ? QStringLiteral("Register.ini") : QStringLiteral("DbAliases.cfg");
+    return file == File::Settings ? QStringLiteral("Register.ini")
+                                  : QStringLiteral("DbAliases.cfg");
 }
 
 bool FileChange::operator==(const FileChange& o) const

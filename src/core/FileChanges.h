@@ -15,8 +15,8 @@ struct FileChange
 {
     enum class File { Settings, Aliases };
     File file;
-    QString section; // a section of Register.ini, or an alias of DbAliases.cfg
-    QString key;     // a key, or an alias parameter
+    QString section;               // a section of Register.ini, or an alias of DbAliases.cfg
+    QString key;                   // a key, or an alias parameter
     std::optional<QString> before; // nothing: the key or parameter is new
     std::optional<QString> after;  // nothing: it is gone
 

@@ -15,12 +15,14 @@ UndoPlan planUndo(const QString& folder)
             // The settings' backup is what an OK leaves; the aliases' is there only when the
             // configuration existed before.
             if (file == FileChange::File::Settings) {
-                plan.refusal = QStringLiteral("There is no OK to undo: %1.bak does not exist.").arg(path);
+                plan.refusal =
+                    QStringLiteral("There is no OK to undo: %1.bak does not exist.").arg(path);
                 return plan;
             }
             continue;
         case ReadOutcome::Failed:
-            plan.refusal = QStringLiteral("The backup %1.bak cannot be put back: %2.").arg(path, reason);
+            plan.refusal =
+                QStringLiteral("The backup %1.bak cannot be put back: %2.").arg(path, reason);
             return plan;
         case ReadOutcome::Read:
             break;

@@ -10,9 +10,9 @@
 // "Undo last OK" and `calvex --undo` both use this.
 struct UndoPlan
 {
-    QString refusal;            // why nothing can be undone; empty when it can
-    QStringList paths;          // the files that have a backup to put back
-    QList<FileChange> changes;  // what the undo would change, by the files' own rules
+    QString refusal;           // why nothing can be undone; empty when it can
+    QStringList paths;         // the files that have a backup to put back
+    QList<FileChange> changes; // what the undo would change, by the files' own rules
 };
 
 // What undoing would do for the files in `folder`; reads only.

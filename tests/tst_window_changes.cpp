@@ -1,0 +1,246 @@
+#include "ChangesDialog.h"
+#include "ConfigureTools.h"
+#include "DatabasePage.h"
+#include "FakeServices.h"
+#include "FileChanges.h"
+#include "ModalDriver.h"
+#include "TestFiles.h"
+#include "WidgetEdits.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+// "Changes…" lists what OK will write before it writes it, and "Undo last OK" takes the last OK
+// back; both on the shop's real files, with the window's own OK as the measure.
+class tst_WindowChanges : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void shouldListExactlyWhatOkThenWrites_data();
+    void shouldListExactlyWhatOkThenWrites();
+    void shouldShowTheMessageOkWouldRefuseWith();
+    void shouldUndoTheLastOkAndShowTheRestoredValues();
+    void shouldSayWhyThereIsNothingToUndo_data();
+    void shouldSayWhyThereIsNothingToUndo();
+    void shouldBeUsableByKeyboardAndScreenReader();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    void openWindow()
+    {
+        m_window = std::make_unique<TfrmConfigTools>(path("calvex"), m_fake.services());
+        m_window->show();
+    }
+    // Opens a dialog with `button` and returns what it listed, one line per change, after the
+    // summary line; the dialog is then closed with `close` ("close" or "undo").
+    QStringList listed(QPushButton* button, const QString& close = QStringLiteral("close"));
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FakeServices m_fake;
+    std::unique_ptr<TfrmConfigTools> m_window;
+};
+
+void tst_WindowChanges::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(createEntries(m_dir->path(),
+                          {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB",
+                           "Db2/", "Purge/", "DbZero/", "Tmp.gdb", "Report/Analysis/",
+                           "Report/Form/", "Report/Journal/", "Report/Listing/", "Report/Misc/"}));
+    const QByteArray dir = QFile::encodeName(m_dir->path());
+    QVERIFY(writeAll(
+        path("Register.ini"),
+        "; the shop's own\r\n[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nPOS_PATH=" + dir +
+            "/Db\r\nPOSAPP_FILE=" + dir + "/Db/POSAPP.FDB\r\nPOSHIS_FILE=" + dir +
+            "/Db/POSHIS.FDB\r\nPOSSTK_FILE=" + dir + "/Db/POSSTK.FDB\r\nPOSSYS_FILE=" + dir +
+            "/Db/POSSYS.FDB\r\nPOS_PURGE_PATH=" + dir + "/Purge\r\nPOSZERO_PATH=" + dir +
+            "/DbZero\r\nPOSTMP_FILE=" + dir + "/Tmp.gdb\r\n[REPORT]\r\nPATH=" + dir +
+            "/Report\r\nANALYSIS=" + dir + "/Report/Analysis\r\nFORM=" + dir +
+            "/Report/Form\r\nJOURNAL=" + dir + "/Report/Journal\r\nLISTING=" + dir +
+            "/Report/Listing\r\nMISC=" + dir + "/Report/Misc\r\n"));
+    QVERIFY(writeAll(path("DbAliases.cfg"), "[OTHER]\nTYPE=MSSQL\nDATABASE NAME=keep\n"));
+    m_fake.boxes.shown.clear();
+}
+
+void tst_WindowChanges::cleanup()
+{
+    m_window.reset();
+    m_dir.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+QStringList tst_WindowChanges::listed(QPushButton* button, const QString& close)
+{
+    QStringList lines;
+    ModalDriver driver([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<ChangesDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        lines = dialog->text().trimmed().split(QLatin1Char('\n'));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(close), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!driver.seen() || driver.forced())
+        return {QStringLiteral("(no dialog)")};
+    return lines;
+}
+
+void tst_WindowChanges::shouldListExactlyWhatOkThenWrites_data()
+{
+    QTest::addColumn<QString>("field"); // a field of the database page, edited before OK
+    QTest::addColumn<QString>("text");  // @DIR@ stands for the shop
+    QTest::newRow("nothing edited: the first OK still writes its keys") << QString() << QString();
+    QTest::newRow("the purge folder moved") << "DirPurgeLocalC"
+                                            << "@DIR@/DbZero";
+    QTest::newRow("the database folder moved") << "DirLocalC"
+                                               << "@DIR@/Db2";
+}
+
+void tst_WindowChanges::shouldListExactlyWhatOkThenWrites()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    openWindow();
+    if (!field.isEmpty())
+        retype(m_window->databasePage->findChild<QLineEdit*>(field),
+               QString(text).replace(QLatin1String("@DIR@"), m_dir->path()));
+    const QByteArray ini = readAll(path("Register.ini"));
+    const QByteArray cfg = readAll(path("DbAliases.cfg"));
+
+    const QStringList list = listed(m_window->btnChanges);
+    QCOMPARE(readAll(path("Register.ini")), ini); // the list wrote nothing
+    QCOMPARE(readAll(path("DbAliases.cfg")), cfg);
+    QTest::mouseClick(m_window->BitBtn2, Qt::LeftButton);
+    QCOMPARE(boxesOf(m_fake), QStringList{"information: Calvex Update Completed."});
+
+    QStringList written;
+    for (const FileChange& c :
+         changesBetween(FileChange::File::Settings, ini, readAll(path("Register.ini"))) +
+             changesBetween(FileChange::File::Aliases, cfg, readAll(path("DbAliases.cfg"))))
+        written.append(describeChange(c));
+    QVERIFY(written.size() > 1);
+    QCOMPARE(list, QStringList{"OK would make these changes:"} + written);
+}
+
+void tst_WindowChanges::shouldShowTheMessageOkWouldRefuseWith()
+{
+    openWindow();
+    retype(m_window->databasePage->DirPurgeLocalC, path("NoPurge"));
+    const QByteArray ini = readAll(path("Register.ini"));
+
+    const QStringList list = listed(m_window->btnChanges);
+
+    QCOMPARE(list, QStringList({"OK would refuse:", "Directory Not Found !",
+                                "Please check, directory not able to load.", "",
+                                "GDB Purge Path :-", path("NoPurge")}));
+    QCOMPARE(readAll(path("Register.ini")), ini);
+    QVERIFY(m_fake.boxes.shown.isEmpty()); // listed, not shown as OK's box
+}
+
+void tst_WindowChanges::shouldUndoTheLastOkAndShowTheRestoredValues()
+{
+    openWindow();
+    QTest::mouseClick(m_window->BitBtn2, Qt::LeftButton); // the first OK: what to go back to
+    const QByteArray ini = readAll(path("Register.ini"));
+    const QByteArray cfg = readAll(path("DbAliases.cfg"));
+    m_window.reset();
+    openWindow();
+    retype(m_window->databasePage->DirLocalC, path("Db2"));
+    QTest::mouseClick(m_window->databasePage->BitBtn6, Qt::LeftButton); // ">>"
+    QVERIFY(createEntries(
+        m_dir->path(), {"Db2/POSAPP.FDB", "Db2/POSHIS.FDB", "Db2/POSSTK.FDB", "Db2/POSSYS.FDB"}));
+    m_fake.boxes.shown.clear();
+    QTest::mouseClick(m_window->BitBtn2, Qt::LeftButton);
+    QCOMPARE(boxesOf(m_fake), QStringList{"information: Calvex Update Completed."});
+    const QByteArray applied = readAll(path("Register.ini"));
+    m_window.reset();
+    openWindow();
+    m_fake.boxes.shown.clear();
+
+    const QStringList confirmed = listed(m_window->btnUndo, QStringLiteral("undo"));
+
+    QCOMPARE(confirmed.value(0), QStringLiteral("The undo would make these changes:"));
+    QVERIFY2(confirmed.contains(QStringLiteral("Register.ini [DATABASE] POS_PATH: \"%1\" -> \"%2\"")
+                                    .arg(path("Db2"), path("Db"))),
+             qPrintable(confirmed.join('\n')));
+    QCOMPARE(boxesOf(m_fake), QStringList{"information: The last OK was undone."});
+    QCOMPARE(readAll(path("Register.ini")), ini);
+    QCOMPARE(readAll(path("DbAliases.cfg")), cfg);
+    QCOMPARE(m_window->databasePage->DirLocalC->text(), path("Db")); // loaded as at start
+    QCOMPARE(readAll(path("Register.ini.bak")), applied);            // the undo can be undone
+}
+
+void tst_WindowChanges::shouldSayWhyThereIsNothingToUndo_data()
+{
+    QTest::addColumn<QString>("backup"); // "none", "link" or "fifo"
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no backup") << "none"
+                               << "There is no OK to undo: @INI@.bak does not exist.";
+    QTest::newRow("a link") << "link"
+                            << "The backup @INI@.bak cannot be put back: it is not a regular file.";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "The backup @INI@.bak cannot be put back: it is not a regular file.";
+}
+
+void tst_WindowChanges::shouldSayWhyThereIsNothingToUndo()
+{
+    QFETCH(QString, backup);
+    QFETCH(QString, message);
+    if (backup == QLatin1String("link"))
+        QVERIFY(QFile::link(path("DbAliases.cfg"), path("Register.ini.bak")));
+    if (backup == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path("Register.ini.bak")).constData(), 0644), 0);
+    openWindow();
+    const QByteArray ini = readAll(path("Register.ini"));
+
+    QTest::mouseClick(m_window->btnUndo, Qt::LeftButton);
+
+    QCOMPARE(boxesOf(m_fake), QStringList{"error: " + message.replace(QLatin1String("@INI@"),
+                                                                      path("Register.ini"))});
+    QCOMPARE(readAll(path("Register.ini")), ini);
+}
+
+void tst_WindowChanges::shouldBeUsableByKeyboardAndScreenReader()
+{
+    const QList<FileChange> changes{{FileChange::File::Settings, "DATABASE", "SERVER_NAME",
+                                     QString("<b>OLD</b>"), QString("NEW")}};
+    ChangesDialog dialog(changes, QString(), ChangesDialog::Purpose::ConfirmUndo);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.table));
+    QStringList order;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(order, QStringList({"copy", "undo", "close"}));
+    QStringList names;
+    for (QWidget* w : {static_cast<QWidget*>(dialog.table), static_cast<QWidget*>(dialog.copy),
+                       static_cast<QWidget*>(dialog.undo), static_cast<QWidget*>(dialog.close)})
+        names.append(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name));
+    QCOMPARE(names, QStringList({"Changes", "Copy", "Undo", "Cancel"}));
+    QCOMPARE(dialog.table->item(0, 3)->text(), QStringLiteral("<b>OLD</b>")); // plain text
+    QCOMPARE(dialog.summary->textFormat(), Qt::PlainText);
+    QTest::keyClick(dialog.close, Qt::Key_Space);
+    QVERIFY(!dialog.isVisible());
+}
+
+QTEST_MAIN(tst_WindowChanges)
+#include "tst_window_changes.moc"
