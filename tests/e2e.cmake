@@ -19,3 +19,4 @@ add_test(NAME ansible_collection
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ansible/run.sh $<TARGET_FILE:calvex> ${CMAKE_SOURCE_DIR})
 set_tests_properties(ansible_collection PROPERTIES TIMEOUT 300 RESOURCE_LOCK POS_REGISTRATION
                      ENVIRONMENT "LANG=C.UTF-8")
+calvex_add_e2e(e2e_changes_undo changes_undo.sh)

@@ -8,6 +8,7 @@ the condition is not met in time. Texts are compared exactly, "\\r\\n" included.
   app-name PID TIMEOUT                    prints the application's name
   expect-texts PID TITLE TIMEOUT TEXT...  a shown window captioned TITLE holds these labels
   expect-items PID TITLE TIMEOUT ITEM...  its list entries are exactly these, in this order
+  expect-cells PID TITLE TIMEOUT TEXT...  its table cells show each TEXT (exactly)
   expect-focused-text PID TIMEOUT TEXT    the field that has the keyboard focus holds TEXT
 """
 import os
@@ -145,9 +146,10 @@ def main(argv):
         app = wait(float(argv[3]), lambda: application(pid),
                    lambda: "the program is not on the accessibility bus")
         print(app.get_name())
-    elif command in ("expect-texts", "expect-items"):
+    elif command in ("expect-texts", "expect-items", "expect-cells"):
         title, limit, wanted = argv[3], float(argv[4]), argv[5:]
-        role = Atspi.Role.LABEL if command == "expect-texts" else Atspi.Role.LIST_ITEM
+        role = {"expect-texts": Atspi.Role.LABEL, "expect-items": Atspi.Role.LIST_ITEM,
+                "expect-cells": Atspi.Role.TABLE_CELL}[command]
         seen = []
 
         def matches():

@@ -85,6 +85,13 @@ expect_items() {
     $ATSPI expect-items "$APP_PID" "$title" 10 "$@" || fail "the list of '$title' is not as expected"
 }
 
+# expect_cells TITLE TEXT...: the table of the window captioned TITLE shows each TEXT in a cell.
+expect_cells() {
+    local title=$1
+    shift
+    $ATSPI expect-cells "$APP_PID" "$title" 10 "$@" || fail "the table of '$title' does not show what was expected"
+}
+
 # answer_box TITLE KEY [TEXT]: waits for a message box by its caption, checks that it reads
 # TEXT when given, presses a key on it and waits until it has gone.
 answer_box() {
