@@ -7,6 +7,8 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$ROOT/scripts/setup.sh"
 status=0
+echo "== Formatting"
+"$ROOT/scripts/format.sh" --check || status=1
 echo "== Fuzzing the INI document and the alias configuration (45 s each)"
 "$ROOT/scripts/fuzz.sh" 45 || status=1
 echo "== Unit and widget tests with AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -237,7 +237,7 @@ void tst_SettingsFile::shouldSeeAnotherProgramsChangeAtOnce()
     QFETCH(QString, expected);
 
     QVERIFY(writeAll(m_path, "[Database]\r\nServer=Local\r\n"));
-    struct stat before {};
+    struct stat before = {};
     QVERIFY(::stat(QFile::encodeName(m_path).constData(), &before) == 0);
     auto settings = SettingsFile::open(m_path);
     const auto server = [&settings] {
@@ -310,12 +310,12 @@ void tst_SettingsFile::shouldKeepModeOwnerAndGroup()
     // As root, the file belongs to another account, which must still own it afterwards.
     if (::geteuid() == 0)
         QVERIFY(::chown(QFile::encodeName(m_path).constData(), Nobody, Nobody) == 0);
-    struct stat before {};
+    struct stat before = {};
     QVERIFY(::stat(QFile::encodeName(m_path).constData(), &before) == 0);
 
     QCOMPARE(writeOutcome(m_path), QStringLiteral("(written)"));
 
-    struct stat after {};
+    struct stat after = {};
     QVERIFY(::stat(QFile::encodeName(m_path).constData(), &after) == 0);
     QCOMPARE(contentOf(m_path), Written);
     QCOMPARE(after.st_mode & 07777, mode_t(0640));

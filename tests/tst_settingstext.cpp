@@ -180,14 +180,14 @@ void tst_SettingsText::shouldLeaveFileUntouchedWhenWriteChangesNothing()
     // An old modification time shows any rewrite, however quick.
     const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), old, 0) == 0);
-    struct stat before {};
+    struct stat before = {};
     QVERIFY(::stat(QFile::encodeName(m_path).constData(), &before) == 0);
 
     auto settings = SettingsFile::open(m_path);
     settings->writeText(QStringLiteral("Database"), QStringLiteral("Server"), value);
     settings.reset();
 
-    struct stat after {};
+    struct stat after = {};
     QVERIFY(::stat(QFile::encodeName(m_path).constData(), &after) == 0);
     QCOMPARE(contentOf(m_path), written.isNull() ? original : written);
     QCOMPARE(after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
