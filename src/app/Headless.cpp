@@ -10,7 +10,7 @@
 #include "Keys.h"
 #include "Literals.h"
 #include "NameRule.h"
-#include "QtServices.h"
+#include "QuietServices.h"
 #include "SettingsFile.h"
 #include "UndoLastOk.h"
 
@@ -103,38 +103,6 @@ std::optional<Options> parse(const QStringList& arguments, QString* error)
     return o;
 }
 
-// Boxes that the unattended set-up reads instead of showing.
-class RecordingBoxes : public MessageBoxes
-{
-public:
-    void error(QWidget*, const QString& text) override { shown.append(text); }
-    void information(QWidget*, const QString& text) override { shown.append(text); }
-    void applicationError(QWidget*, const QString& text) override { shown.append(text); }
-    QStringList shown;
-};
-
-class NoFolders : public FolderPicker
-{
-public:
-    std::optional<QString> pickFolder(QWidget*, const QString&) override { return std::nullopt; }
-};
-
-class NoFiles : public FilePicker
-{
-public:
-    std::optional<QString> pickFile(QWidget*, const QString&, const QList<FileFilter>&,
-                                    const QString&) override
-    {
-        return std::nullopt;
-    }
-};
-
-class NoPause : public Pause
-{
-public:
-    void pause(int) override {}
-};
-
 struct Outcome
 {
     HeadlessStatus status = Done;
@@ -146,14 +114,10 @@ struct Outcome
 Outcome runOk(const QString& executable, const QString& filesFolder,
               const QList<SettingsFile::Answer>& answers)
 {
-    RecordingBoxes boxes;
-    NoFolders folders;
-    NoFiles files;
-    NoPause pause;
-    SystemClock clock;
-    const Services services{&boxes, &folders, &files, &pause, &clock};
+    QuietServices quiet;
+    RecordingBoxes& boxes = quiet.boxes;
     Outcome outcome;
-    TfrmConfigTools window(executable, services, nullptr, WindowSetup{filesFolder, answers});
+    TfrmConfigTools window(executable, quiet.services(), nullptr, WindowSetup{filesFolder, answers});
     SettingsFile* settings = window.settings();
     if (!boxes.shown.isEmpty() || !settings) {
         outcome.status = WriteFailed;
@@ -169,14 +133,14 @@ Outcome runOk(const QString& executable, const QString& filesFolder,
                                QStringView(QString::fromLatin1(Key::OS_SERVER))) &&
                 settings->readText(a.section, a.key) != a.value)
                 settings->writeText(a.section, a.key, a.value);
-        outcome.message = boxes.shown.value(boxes.shown.size() - 1);
+        outcome.message = boxes.last();
     } catch (const SilentAbort&) {
         outcome.status = Refused;
-        outcome.message = boxes.shown.value(boxes.shown.size() - 1);
+        outcome.message = boxes.last();
     } catch (...) {
         reportError(std::current_exception(), boxes, nullptr);
         outcome.status = WriteFailed;
-        outcome.message = boxes.shown.value(boxes.shown.size() - 1);
+        outcome.message = boxes.last();
     }
     outcome.keysUsed = settings->keysUsed();
     return outcome;
@@ -232,42 +196,6 @@ QByteArray bytesOf(const QString& path)
     QByteArray bytes;
     readSharedFile(path, &bytes);
     return bytes;
-}
-
-// The shared files of `folder`, copied into `copy` (absent files stay absent).
-bool copyFiles(const QString& folder, const QString& copy, QString* error)
-{
-    for (const char* name : {"Register.ini", "DbAliases.cfg"}) {
-        const QString from = folder + QLatin1Char('/') + QLatin1String(name);
-        QByteArray bytes;
-        QString reason;
-        switch (readSharedFile(from, &bytes, &reason)) {
-        case ReadOutcome::Missing:
-            continue;
-        case ReadOutcome::Failed:
-            *error = QStringLiteral("Cannot read %1: %2").arg(from, reason);
-            return false;
-        case ReadOutcome::Read:
-            break;
-        }
-        if (!writeFileAtomically(copy + QLatin1Char('/') + QLatin1String(name), bytes, &reason)) {
-            *error = QStringLiteral("Cannot copy %1: %2").arg(from, reason);
-            return false;
-        }
-    }
-    return true;
-}
-
-QList<FileChange> changesOf(const QString& before, const QString& after)
-{
-    QList<FileChange> changes;
-    for (auto [file, name] : {std::pair(FileChange::File::Settings, "Register.ini"),
-                              std::pair(FileChange::File::Aliases, "DbAliases.cfg")}) {
-        const QString n = QLatin1String(name);
-        changes += changesBetween(file, bytesOf(before + QLatin1Char('/') + n),
-                                  bytesOf(after + QLatin1Char('/') + n));
-    }
-    return changes;
 }
 
 // A unified diff of both files, before and after, as text.
@@ -364,7 +292,7 @@ int apply(const Options& o, const QString& executable, const QString& folder)
     // OK first on copies of the files: what it would write, or why it would refuse, with no
     // byte of the installation changed.
     QTemporaryDir scratch;
-    if (!scratch.isValid() || !copyFiles(folder, scratch.path(), &reason))
+    if (!scratch.isValid() || !copySharedFiles(folder, scratch.path(), &reason))
         return fail(o, WriteFailed,
                     reason.isEmpty() ? QStringLiteral("No scratch folder") : reason);
     Outcome tried = runOk(executable, scratch.path(), answers);
@@ -397,7 +325,7 @@ int apply(const Options& o, const QString& executable, const QString& folder)
             return UsageError;
         }
     }
-    const QList<FileChange> changes = changesOf(folder, scratch.path());
+    const QList<FileChange> changes = changesBetweenFolders(folder, scratch.path());
     const QString diff = o.diff ? unifiedDiff(folder, scratch.path(), scratch) : QString();
     if (o.check || changes.isEmpty()) {
         report(o, !changes.isEmpty(), changes,
@@ -419,17 +347,13 @@ int show(const Options& o, const QString& executable, const QString& folder)
     // Loading writes the first-run defaults on a fresh installation: it runs on copies.
     QTemporaryDir scratch;
     QString reason;
-    if (!scratch.isValid() || !copyFiles(folder, scratch.path(), &reason))
+    if (!scratch.isValid() || !copySharedFiles(folder, scratch.path(), &reason))
         return fail(o, WriteFailed, reason);
-    RecordingBoxes boxes;
-    NoFolders folders;
-    NoFiles files;
-    NoPause pause;
-    SystemClock clock;
-    const Services services{&boxes, &folders, &files, &pause, &clock};
+    QuietServices quiet;
+    RecordingBoxes& boxes = quiet.boxes;
     QList<QPair<QString, QString>> loaded;
     {
-        TfrmConfigTools window(executable, services, nullptr, WindowSetup{scratch.path(), {}});
+        TfrmConfigTools window(executable, quiet.services(), nullptr, WindowSetup{scratch.path(), {}});
         if (!boxes.shown.isEmpty())
             return fail(o, WriteFailed, boxes.shown.first());
         loaded = window.settings()->keysUsed();

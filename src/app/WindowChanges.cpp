@@ -9,6 +9,7 @@
 #include "DatabasePage.h"
 #include "Errors.h"
 #include "FileAliasEngine.h"
+#include "QuietServices.h"
 #include "SettingsFile.h"
 #include "UndoLastOk.h"
 
@@ -16,25 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-
-namespace {
-
-class RecordingBoxes : public MessageBoxes
-{
-public:
-    void error(QWidget*, const QString& text) override { last = text; }
-    void information(QWidget*, const QString& text) override { last = text; }
-    void applicationError(QWidget*, const QString& text) override { last = text; }
-    QString last;
-};
-
-class NoPause : public Pause
-{
-public:
-    void pause(int) override {}
-};
-
-} // namespace
 
 TfrmConfigTools::OkPreview TfrmConfigTools::previewOk()
 {
@@ -45,27 +27,19 @@ TfrmConfigTools::OkPreview TfrmConfigTools::previewOk()
         preview.refusal = QStringLiteral("No folder for a trial run of OK can be made.");
         return preview;
     }
-    for (const char* name : {"Register.ini", "DbAliases.cfg"}) {
-        QByteArray bytes;
-        QString reason;
-        const QString from = folder + QLatin1Char('/') + QLatin1String(name);
-        const ReadOutcome read = readSharedFile(from, &bytes, &reason);
-        if (read == ReadOutcome::Failed) {
-            preview.refusal = QStringLiteral("Cannot read %1: %2").arg(from, reason);
-            return preview;
-        }
-        if (read == ReadOutcome::Read)
-            writeFileAtomically(scratch.filePath(QLatin1String(name)), bytes);
+    QString reason;
+    if (!copySharedFiles(folder, scratch.path(), &reason)) {
+        preview.refusal = reason;
+        return preview;
     }
     // OK itself, on the pages as they stand, over the copies: nothing of the installation is
     // written, and the bar, gauge and hint it drives are stand-ins the user never sees.
     auto settings = SettingsFile::open(scratch.filePath(QStringLiteral("Register.ini")));
     FileAliasEngine engine(scratch.filePath(QStringLiteral("DbAliases.cfg")));
-    RecordingBoxes boxes;
-    NoPause pause;
+    QuietServices quiet;
     Services services = m_services;
-    services.boxes = &boxes;
-    services.pause = &pause;
+    services.boxes = &quiet.boxes;
+    services.pause = &quiet.pause;
     QWidget standIn;
     QLabel label(&standIn);
     QProgressBar gauge(&standIn);
@@ -74,7 +48,7 @@ TfrmConfigTools::OkPreview TfrmConfigTools::previewOk()
         ::bbtnApplyClick({databasePage, directoriesPage, modulesPage, &label, &gauge, &ok, &cancel,
                           &archive, settings.get(), &engine, services, &standIn});
     } catch (const SilentAbort&) {
-        preview.refusal = boxes.last;
+        preview.refusal = quiet.boxes.last();
         return preview;
     } catch (const CalvexError& e) {
         preview.refusal = e.message();
@@ -85,13 +59,7 @@ TfrmConfigTools::OkPreview TfrmConfigTools::previewOk()
         return preview;
     }
     settings.reset();
-    for (auto [file, name] : {std::pair(FileChange::File::Settings, "Register.ini"),
-                              std::pair(FileChange::File::Aliases, "DbAliases.cfg")}) {
-        QByteArray before, after;
-        readSharedFile(folder + QLatin1Char('/') + QLatin1String(name), &before);
-        readSharedFile(scratch.filePath(QLatin1String(name)), &after);
-        preview.changes += changesBetween(file, before, after);
-    }
+    preview.changes = changesBetweenFolders(folder, scratch.path());
     return preview;
 }
 

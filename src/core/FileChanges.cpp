@@ -1,5 +1,6 @@
 #include "FileChanges.h"
 
+#include "AtomicFile.h"
 #include "IniDocument.h"
 #include "NameRule.h"
 
@@ -74,4 +75,50 @@ QString describeChange(const FileChange& c)
     return QStringLiteral("%1 [%2] %3: %4 -> %5")
         .arg(c.fileName(), c.section, c.key, c.before ? quoted(c.before) : QStringLiteral("(new)"),
              quoted(c.after));
+}
+
+namespace {
+
+const std::pair<FileChange::File, const char*> SharedFiles[] = {
+    {FileChange::File::Settings, "Register.ini"}, {FileChange::File::Aliases, "DbAliases.cfg"}};
+
+QByteArray bytesIn(const QString& folder, const char* name)
+{
+    QByteArray bytes;
+    readSharedFile(folder + QLatin1Char('/') + QLatin1String(name), &bytes);
+    return bytes;
+}
+
+} // namespace
+
+QList<FileChange> changesBetweenFolders(const QString& before, const QString& after)
+{
+    QList<FileChange> changes;
+    for (const auto& [file, name] : SharedFiles)
+        changes += changesBetween(file, bytesIn(before, name), bytesIn(after, name));
+    return changes;
+}
+
+bool copySharedFiles(const QString& folder, const QString& copy, QString* error)
+{
+    for (const auto& [file, name] : SharedFiles) {
+        Q_UNUSED(file);
+        const QString from = folder + QLatin1Char('/') + QLatin1String(name);
+        QByteArray bytes;
+        QString reason;
+        switch (readSharedFile(from, &bytes, &reason)) {
+        case ReadOutcome::Missing:
+            continue;
+        case ReadOutcome::Failed:
+            *error = QStringLiteral("Cannot read %1: %2").arg(from, reason);
+            return false;
+        case ReadOutcome::Read:
+            break;
+        }
+        if (!writeFileAtomically(copy + QLatin1Char('/') + QLatin1String(name), bytes, &reason)) {
+            *error = QStringLiteral("Cannot copy %1: %2").arg(from, reason);
+            return false;
+        }
+    }
+    return true;
 }

@@ -29,3 +29,11 @@ QList<FileChange> changesBetween(FileChange::File file, const QByteArray& before
 
 // A change as one line of text: "Register.ini [DATABASE] SERVER_NAME: "A" -> "B"".
 QString describeChange(const FileChange& change);
+
+// The changes of both shared files (Register.ini, DbAliases.cfg) from the folder `before` to
+// the folder `after`; a file missing in either is an empty one.
+QList<FileChange> changesBetweenFolders(const QString& before, const QString& after);
+
+// Copies both shared files of `folder` into `copy` (a missing one stays missing). False with
+// the reason when one cannot be read or copied.
+bool copySharedFiles(const QString& folder, const QString& copy, QString* error);
