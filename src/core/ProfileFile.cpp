@@ -170,16 +170,17 @@ ProfileFile::WriteResult ProfileFile::writeValue(const QString& section, const Q
                      joined(unheld);
         return WriteResult::Unencodable;
     }
-    IniDocument changed = m_document;
-    if (!changed.setValue(*sectionName, *keyName, *text))
+    // Edited in place, not on a copy: a copy of a large file per write would cost more than
+    // the write. A failed write gives the document back from the bytes it was read from.
+    if (!m_document.setValue(*sectionName, *keyName, *text))
         return WriteResult::Unchanged;
-    const QByteArray bytes = changed.toBytes();
+    QByteArray bytes = m_document.toBytes();
     if (!writeFileAtomically(m_path, bytes, error)) {
+        m_document = IniDocument::fromBytes(m_bytes);
         m_cached = false; // whatever is on disk now is read afresh
         return WriteResult::Failed;
     }
-    m_document = std::move(changed);
-    m_bytes = bytes;
+    m_bytes = std::move(bytes);
     m_stamp = stampOf(m_nativePath);
     m_cached = true;
     m_confirm = true; // another program may have written between our rename and the stat
