@@ -57,6 +57,8 @@ private Q_SLOTS:
     void shouldUndoTheLastOk_data();
     void shouldUndoTheLastOk();
     void shouldEndWhenAnotherCopyRuns();
+    void shouldOpenEachAliasWithoutAWindow_data();
+    void shouldOpenEachAliasWithoutAWindow();
 
 private:
     QString dir() const { return m_dir->path(); }
@@ -322,6 +324,49 @@ void tst_Headless::shouldEndWhenAnotherCopyRuns()
     QCOMPARE(refused.status, 3);
     QCOMPARE(refused.err, QByteArray("Program Already Running !\n"));
     QVERIFY(!QFile::exists(path("Register.ini")));
+}
+
+void tst_Headless::shouldOpenEachAliasWithoutAWindow_data()
+{
+    QTest::addColumn<QString>("broken"); // a database made no database ("" for none)
+    QTest::addColumn<int>("status");
+    QTest::newRow("every database real") << QString() << 0;
+    QTest::newRow("the history file cut") << "Db/POSHIS.FDB" << 1;
+}
+
+void tst_Headless::shouldOpenEachAliasWithoutAWindow()
+{
+    QFETCH(QString, broken);
+    QFETCH(int, status);
+    // The demo's installation: real, empty databases made by the embedded engine.
+    for (const char* file : {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB"})
+        QVERIFY(QFile::remove(path(QLatin1String(file))));
+    QCOMPARE(QProcess::execute(QStringLiteral("bash"),
+                               {QStringLiteral(CALVEX_SOURCE_DIR "/scripts/demo-layout.sh"), dir()}),
+             0);
+    if (!broken.isEmpty())
+        QVERIFY(writeAll(path(broken), "no database"));
+    const QByteArray ini = readAll(path("Register.ini"));
+
+    const Run tested = run({"--test", "--json"});
+
+    QCOMPARE(tested.status, status);
+    const QJsonArray aliases = QJsonDocument::fromJson(tested.out).object().value("aliases").toArray();
+    QCOMPARE(aliases.size(), 5);
+    QStringList opened;
+    for (const QJsonValue& alias : aliases) {
+        const QJsonObject a = alias.toObject();
+        if (a.value("opened").toBool())
+            opened.append(a.value("alias").toString());
+        else
+            QVERIFY2(a.value("connection").toString() == path(broken) &&
+                         !a.value("result").toString().isEmpty(),
+                     tested.out.constData());
+    }
+    QStringList expected{"POSSYS", "POSHIS", "POSAPP", "POSSTK", "POSTMP"};
+    expected.removeAll(broken.isEmpty() ? QString() : QStringLiteral("POSHIS"));
+    QCOMPARE(opened, expected);
+    QCOMPARE(readAll(path("Register.ini")), ini); // the test writes nothing
 }
 
 QTEST_GUILESS_MAIN(tst_Headless)

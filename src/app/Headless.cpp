@@ -3,6 +3,9 @@
 #include "AppGlobals.h"
 #include "AtomicFile.h"
 #include "ConfigureTools.h"
+#include "DatabasePage.h"
+#include "DatabaseTestDialog.h"
+#include "DatabaseTestRun.h"
 #include "ErrorReporting.h"
 #include "Errors.h"
 #include "FileChanges.h"
@@ -16,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,11 +36,13 @@ const QString Usage = QStringLiteral(
     "       calvex --apply FILE [--check] [--diff] [--json]\n"
     "       calvex --undo [--check] [--diff] [--json]\n"
     "       calvex --show [--json]\n"
+    "       calvex --test [--json]\n"
     "       calvex --help | --version\n"
     "FILE (or - for standard input) holds the sections and keys to set, in Register.ini's own\n"
     "form. --apply does what OK does in the window with those values; --undo puts back the files\n"
     "as they were before the last OK; --check writes nothing and tells what would change; --diff\n"
-    "shows the changes of both files as a unified diff; --json prints one JSON object.\n"
+    "shows the changes of both files as a unified diff; --json prints one JSON object. --test\n"
+    "opens each alias as \"Test GDB\" does, with ISC_PASSWORD for a server that asks.\n"
     "Exit status: 0 done, 1 refused by a check of OK, 2 an error while writing, 3 another copy\n"
     "is running, 64 a usage error. See calvex(1).\n");
 
@@ -68,9 +74,9 @@ std::optional<Options> parse(const QStringList& arguments, QString* error)
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         if (a == QLatin1String("--apply") || a == QLatin1String("--undo") ||
-            a == QLatin1String("--show")) {
+            a == QLatin1String("--show") || a == QLatin1String("--test")) {
             if (!o.mode.isEmpty()) {
-                *error = QStringLiteral("only one of --apply, --undo and --show may be given");
+                *error = QStringLiteral("only one of --apply, --undo, --show and --test may be given");
                 return std::nullopt;
             }
             o.mode = a.mid(2);
@@ -93,11 +99,12 @@ std::optional<Options> parse(const QStringList& arguments, QString* error)
         }
     }
     if (o.mode.isEmpty()) {
-        *error = QStringLiteral("say what to do: --apply FILE, --undo or --show");
+        *error = QStringLiteral("say what to do: --apply FILE, --undo, --show or --test");
         return std::nullopt;
     }
-    if (o.mode == QLatin1String("show") && (o.check || o.diff)) {
-        *error = QStringLiteral("--show takes only --json");
+    if ((o.mode == QLatin1String("show") || o.mode == QLatin1String("test")) &&
+        (o.check || o.diff)) {
+        *error = QStringLiteral("--%1 takes only --json").arg(o.mode);
         return std::nullopt;
     }
     return o;
@@ -435,6 +442,70 @@ int undo(const Options& o, const QString& folder)
     return Done;
 }
 
+// "Test GDB" without a window: the aliases as the window would load them, each opened with the
+// Firebird client; a server that asks for a password gets ISC_PASSWORD, the client's own
+// convention, and nothing is ever prompted.
+int test(const Options& o, const QString& executable, const QString& folder)
+{
+    QTemporaryDir scratch;
+    QString reason;
+    if (!scratch.isValid() || !copySharedFiles(folder, scratch.path(), &reason))
+        return fail(o, WriteFailed, reason);
+    QuietServices quiet;
+    QList<AliasConnection> targets;
+    {
+        TfrmConfigTools window(executable, quiet.services(), nullptr, WindowSetup{scratch.path(), {}});
+        if (!quiet.boxes.shown.isEmpty())
+            return fail(o, WriteFailed, quiet.boxes.shown.first());
+        targets = window.databasePage->aliasConnections();
+    }
+    QList<std::optional<ProbeResult>> results(targets.size());
+    DatabaseTestRun run(
+        targets, [] { return makeFirebirdProbe(); },
+        [](const QString&) -> std::optional<SecretText> {
+            QString password = qEnvironmentVariable("ISC_PASSWORD");
+            if (password.isEmpty())
+                return std::nullopt;
+            return SecretText::takeFrom(password);
+        });
+    QEventLoop loop;
+    QObject::connect(&run, &DatabaseTestRun::aliasFinished, &loop,
+                     [&](int index, const ProbeResult& result) { results[index] = result; });
+    QObject::connect(&run, &DatabaseTestRun::finished, &loop, [&] { loop.quit(); });
+    run.start();
+    if (run.isRunning())
+        loop.exec();
+
+    bool allOpened = true;
+    QJsonArray list;
+    QString text;
+    for (int i = 0; i < targets.size(); ++i) {
+        const bool opened = results[i] && results[i]->ok;
+        allOpened = allOpened && opened;
+        const QString found = results[i] ? DatabaseTestDialog::describe(*results[i])
+                                         : QStringLiteral("not tested");
+        list.append(QJsonObject{{QStringLiteral("alias"), targets[i].alias},
+                                {QStringLiteral("connection"), targets[i].connection},
+                                {QStringLiteral("opened"), opened},
+                                {QStringLiteral("result"), found}});
+        text += QStringLiteral("%1 %2\n    %3\n")
+                    .arg(targets[i].alias, targets[i].connection,
+                         QString(found).replace(QLatin1Char('\n'), QStringLiteral("\n    ")));
+    }
+    const QString message = allOpened ? QStringLiteral("Every alias opened.")
+                                      : QStringLiteral("Not every alias opened.");
+    if (o.json)
+        printOut(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("aliases"), list},
+                                                             {QStringLiteral("message"), message}})
+                                       .toJson(QJsonDocument::Compact)) +
+                 QLatin1Char('\n'));
+    else
+        printOut(text + message + QLatin1Char('\n'));
+    if (!allOpened)
+        printError(message);
+    return allOpened ? Done : Refused;
+}
+
 } // namespace
 
 bool isHeadless(int argc, char** argv)
@@ -487,5 +558,7 @@ int runHeadless(const QStringList& arguments, bool guardHeld)
         return apply(*options, executable, folder);
     if (options->mode == QLatin1String("show"))
         return show(*options, executable, folder);
+    if (options->mode == QLatin1String("test"))
+        return test(*options, executable, folder);
     return undo(*options, folder);
 }
