@@ -269,20 +269,28 @@ private Q_SLOTS:
         QVERIFY(!dialog->isVisible());
     }
 
-    void shouldGiveUpOnAPeerThatNeverAnswers()
+    void shouldGiveUpOnAPeerThatNeverAnswersWithinItsTimeOut()
     {
         SilentPeer peer;
         QVERIFY(peer.port() > 0);
-        auto dialog = openDialog(
-            {{QStringLiteral("POSSYS"), QStringLiteral("127.0.0.1/%1:/srv/POSSYS.FDB").arg(peer.port())},
-             {QStringLiteral("POSTMP"), QString()}},
-            2);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 10000);
+        const int timeout = 3;
+        QElapsedTimer clock;
+        clock.start();
+        auto dialog = openDialog({{QStringLiteral("POSSYS"),
+                                   QStringLiteral("127.0.0.1/%1:/srv/POSSYS.FDB").arg(peer.port())},
+                                  {QStringLiteral("POSTMP"), QString()}},
+                                 timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), (timeout + 10) * 1000);
+        const qint64 elapsed = clock.elapsed();
+        // The client's own answer, not the watchdog's: the time-out reached it in seconds.
         const QString result = dialog->resultText(0);
-        QVERIFY2(!result.startsWith(QLatin1String("OK")) && !result.isEmpty() &&
-                     result != QLatin1String("testing ..."),
+        QVERIFY2(result.contains(QLatin1String("connection rejected by remote interface")),
                  qPrintable(result));
+        QVERIFY2(elapsed < (timeout + 2) * 1000, qPrintable(QString::number(elapsed)));
         QCOMPARE(dialog->resultText(1), QStringLiteral("no database set"));
+        // Its attach returned: no thread is left inside the client library.
+        dialog.reset();
+        QCOMPARE(DatabaseTestRun::workerThreads(), 0);
     }
 
     void shouldMoveOnWhenAnAttachHangsBeyondItsTimeOut()
