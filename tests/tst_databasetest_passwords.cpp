@@ -2,9 +2,11 @@
 // names the server it goes to, it reaches no other server, and it is forgotten when the test
 // ends. A probe double records every attach (connection, user, password).
 #include "DatabaseTestHelpers.h"
+#include "ModalDriver.h"
 
 #include <QMutex>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 
@@ -261,6 +263,16 @@ private Q_SLOTS:
             QList<AliasConnection>{{QStringLiteral("POSSYS"), SysA},
                                    {QStringLiteral("POSAPP"), AppA}},
             [&log] { return std::make_unique<RecordingProbe>(&log); });
+        // Should a check fail, the held attach returns and the window closes at once, and the
+        // attach's thread is done with the log before the log goes: the test reports in seconds.
+        const auto release = qScopeGuard([&] {
+            log.gate.release(16);
+            closeEveryModal();
+            dialog.reset();
+            const bool ended =
+                QTest::qWaitFor([] { return DatabaseTestRun::workerThreads() == 0; });
+            Q_UNUSED(ended) // cleanup() checks it
+        });
         dialog->show();
         // The second attach holds the password of the first.
         QTRY_COMPARE(log.attaches().size(), 3);
