@@ -4,65 +4,11 @@
 #include "DatabaseTestHelpers.h"
 #include "ModalDriver.h"
 
-#include <QMutex>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QTest>
 
 namespace {
-
-// What the probe doubles of one test saw and how the servers behind them answer.
-class AttachLog
-{
-public:
-    // The password each connection's server takes; any other connection takes none.
-    QHash<QString, QString> passwords;
-    // An attach to this connection waits for the gate to open.
-    QString gated;
-    QSemaphore gate;
-
-    void record(const QString& connection, const QString& user, const QString& password)
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_attaches.append(connection + QLatin1Char('|') + user + QLatin1Char('|') + password);
-    }
-    // "connection|user|password", one per attach in order.
-    QStringList attaches() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_attaches;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_attaches;
-};
-
-class RecordingProbe : public DatabaseProbe
-{
-public:
-    explicit RecordingProbe(AttachLog* log) : m_log(log) {}
-
-    ProbeResult probe(const QString& connection, const QString& user, const QString& password,
-                      int) override
-    {
-        m_log->record(connection, user, password);
-        if (connection == m_log->gated)
-            m_log->gate.acquire();
-        ProbeResult result;
-        if (password == m_log->passwords.value(connection)) {
-            result.ok = true;
-        } else {
-            result.error = QStringLiteral("Your user name and password are not defined.");
-            result.loginRefused = true;
-        }
-        return result;
-    }
-
-private:
-    AttachLog* m_log;
-};
 
 QString question(const QString& server)
 {
@@ -257,7 +203,7 @@ private Q_SLOTS:
         const QString original(typed.constData(), typed.size());
         AttachLog log;
         log.passwords = {{SysA, original}, {AppA, original}};
-        log.gated = AppA;
+        log.hold(AppA);
         PasswordAnswerer answerer([&](const QString&) { return typed; });
         auto dialog = std::make_unique<DatabaseTestDialog>(
             QList<AliasConnection>{{QStringLiteral("POSSYS"), SysA},
@@ -266,7 +212,7 @@ private Q_SLOTS:
         // Should a check fail, the held attach returns and the window closes at once, and the
         // attach's thread is done with the log before the log goes: the test reports in seconds.
         const auto release = qScopeGuard([&] {
-            log.gate.release(16);
+            log.letAllGo();
             closeEveryModal();
             dialog.reset();
             const bool ended =
@@ -279,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(dialog->run().holdsPasswords());
         if (cancel)
             dialog->findChild<QPushButton*>(QStringLiteral("button"))->click();
-        log.gate.release();
+        log.letGo(AppA);
         QTRY_VERIFY(dialog->isFinished());
         QVERIFY(!dialog->run().holdsPasswords());
         // What the question was given is overwritten too.
