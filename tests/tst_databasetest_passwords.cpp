@@ -46,6 +46,8 @@ private Q_SLOTS:
         auto attach = [](const QString& connection, const QString& password) {
             return connection + QStringLiteral("|SYSDBA|") + password;
         };
+        // The first alias of each server is tried without a password; the others of a server
+        // that refused it go with the password typed for that server, or not at all.
         QTest::newRow("each server its own password")
             << QStringLiteral("alpha")
             << QStringList{attach(SysA, ""),      attach(SysA, "alpha"), attach(HisB, ""),
@@ -60,8 +62,8 @@ private Q_SLOTS:
             << QList<bool>{false, true, false, true, true};
         QTest::newRow("a declined question is not asked again")
             << QString()
-            << QStringList{attach(SysA, ""), attach(HisB, ""),      attach(HisB, "bravo"),
-                           attach(AppA, ""), attach(StkB, "bravo"), attach(TmpLocal, "")}
+            << QStringList{attach(SysA, ""), attach(HisB, ""), attach(HisB, "bravo"),
+                           attach(StkB, "bravo"), attach(TmpLocal, "")}
             << QList<bool>{false, true, false, true, true};
     }
     void shouldSendEachPasswordOnlyToTheServerItWasTypedFor()
@@ -88,9 +90,13 @@ private Q_SLOTS:
                                   [&log] { return std::make_unique<RecordingProbe>(&log); });
         dialog.show();
         QTRY_VERIFY(dialog.isFinished());
-        QCOMPARE(log.attaches(), attaches);
-        QCOMPARE(answerer.questions, (QStringList{question(QStringLiteral("dbserver")),
-                                                  question(QStringLiteral("10.0.0.5/3051"))}));
+        QCOMPARE(log.attachesByConnection({SysA, HisB, AppA, StkB, TmpLocal}), attaches);
+        // Asked in the order the servers refused, which the attaches made at once do not fix.
+        QStringList questions = answerer.questions;
+        questions.sort();
+        QCOMPARE(questions, (QStringList{question(QStringLiteral("10.0.0.5/3051")),
+                                         question(QStringLiteral("dbserver"))}));
+        QCOMPARE(answerer.mostOpen, 1);
         for (int row = 0; row < ok.size(); ++row)
             QVERIFY2(dialog.resultText(row).startsWith(QLatin1String("OK")) == ok.at(row),
                      qPrintable(dialog.resultText(row)));
@@ -203,7 +209,8 @@ private Q_SLOTS:
         const QString original(typed.constData(), typed.size());
         AttachLog log;
         log.passwords = {{SysA, original}, {AppA, original}};
-        log.hold(AppA);
+        const QString appWithPassword = AppA + QStringLiteral("|SYSDBA|") + original;
+        log.hold(AppA, original);
         PasswordAnswerer answerer([&](const QString&) { return typed; });
         auto dialog = std::make_unique<DatabaseTestDialog>(
             QList<AliasConnection>{{QStringLiteral("POSSYS"), SysA},
@@ -220,8 +227,9 @@ private Q_SLOTS:
             Q_UNUSED(ended) // cleanup() checks it
         });
         dialog->show();
-        // The second attach holds the password of the first.
-        QTRY_COMPARE(log.attaches().size(), 3);
+        // The second alias, on the same server, goes with the password typed for the first, and
+        // is held there.
+        QTRY_VERIFY(log.attaches().contains(appWithPassword));
         QVERIFY(dialog->run().holdsPasswords());
         if (cancel)
             dialog->findChild<QPushButton*>(QStringLiteral("button"))->click();
@@ -230,7 +238,6 @@ private Q_SLOTS:
         QVERIFY(!dialog->run().holdsPasswords());
         // What the question was given is overwritten too.
         QCOMPARE(typed, QString(original.size(), QChar(0)));
-        QCOMPARE(log.attaches().at(2), AppA + QStringLiteral("|SYSDBA|") + original);
         QCOMPARE(dialog->resultText(1).startsWith(QLatin1String("OK")), !cancel);
         dialog->close();
         QVERIFY(!dialog->run().holdsPasswords());
