@@ -5,9 +5,13 @@ foreach(name tst_databasetest tst_databasetest_window)
     calvex_add_test(${name} SOURCES ${name}.cpp firebird/FirebirdFixture.h
                     firebird/DatabaseTestHelpers.h LIBS calvex_app ${FIREBIRD_CLIENT_LIBRARY} TIMEOUT 240)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/firebird
-                               ${FIREBIRD_INCLUDE_DIR})
+                               ${CMAKE_CURRENT_SOURCE_DIR}/support ${FIREBIRD_INCLUDE_DIR})
 endforeach()
-# The passwords of "Test GDB", with a probe double that records every attach.
-calvex_add_test(tst_databasetest_passwords SOURCES tst_databasetest_passwords.cpp
-                firebird/DatabaseTestHelpers.h LIBS calvex_app TIMEOUT 120)
-target_include_directories(tst_databasetest_passwords PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/firebird)
+# The passwords of "Test GDB", and its attaches made at once, with a probe double that records
+# and holds every attach.
+foreach(name tst_databasetest_passwords tst_databasetest_concurrent)
+    calvex_add_test(${name} SOURCES ${name}.cpp firebird/DatabaseTestHelpers.h LIBS calvex_app
+                    TIMEOUT 120)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/firebird
+                               ${CMAKE_CURRENT_SOURCE_DIR}/support)
+endforeach()

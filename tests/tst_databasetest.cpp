@@ -83,14 +83,19 @@ private Q_SLOTS:
         }
         const QByteArray before = fileBytes(path);
 
+        // Three aliases on the one file: the first, then the other two at once.
         PasswordAnswerer answerer(QStringLiteral("unused"));
-        auto dialog = openDialog({{QStringLiteral("POSSYS"), path}});
+        auto dialog = openDialog({{QStringLiteral("POSSYS"), path},
+                                  {QStringLiteral("POSHIS"), path},
+                                  {QStringLiteral("POSTMP"), path}});
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 15000);
         QCOMPARE(answerer.asked, 0); // the embedded engine asks for no password
         const QString result = dialog->resultText(0);
         QCOMPARE(result.startsWith(QLatin1String("OK")), ok);
         for (const QString& part : expected)
             QVERIFY2(result.contains(part), qPrintable(result));
+        QCOMPARE(dialog->resultText(1), result);
+        QCOMPARE(dialog->resultText(2), result);
         if (kind != QLatin1String("database") && kind != QLatin1String("folder"))
             QCOMPARE(fileBytes(path), before); // a file that is not a database stays as it was
         auto* results = dialog->findChild<QTableWidget*>(QStringLiteral("results"));
@@ -130,11 +135,10 @@ private Q_SLOTS:
                                        QStringLiteral("127.0.0.1/%1:").arg(second.port()) + fileB},
                                       {QStringLiteral("POSTMP"), fileA}});
             QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 30000);
+            // Both servers refuse at once; either may be asked first.
             QCOMPARE(answerer.questions.size(), 2);
-            QVERIFY2(answerer.questions.at(0).contains(onFirst),
-                     qPrintable(answerer.questions.at(0)));
-            QVERIFY2(answerer.questions.at(1).contains(onSecond),
-                     qPrintable(answerer.questions.at(1)));
+            const QString both = answerer.questions.join(QLatin1Char('|'));
+            QVERIFY2(both.count(onFirst) == 1 && both.count(onSecond) == 1, qPrintable(both));
             for (int row = 0; row < 3; ++row)
                 QVERIFY2(dialog->resultText(row).startsWith(QLatin1String("OK")),
                          qPrintable(dialog->resultText(row)));
@@ -269,41 +273,64 @@ private Q_SLOTS:
         QVERIFY(!dialog->isVisible());
     }
 
-    void shouldGiveUpOnAPeerThatNeverAnswers()
+    void shouldGiveUpOnAPeerThatNeverAnswersWithinItsTimeOut()
     {
         SilentPeer peer;
         QVERIFY(peer.port() > 0);
-        auto dialog = openDialog(
-            {{QStringLiteral("POSSYS"), QStringLiteral("127.0.0.1/%1:/srv/POSSYS.FDB").arg(peer.port())},
-             {QStringLiteral("POSTMP"), QString()}},
-            2);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 10000);
-        const QString result = dialog->resultText(0);
-        QVERIFY2(!result.startsWith(QLatin1String("OK")) && !result.isEmpty() &&
-                     result != QLatin1String("testing ..."),
-                 qPrintable(result));
-        QCOMPARE(dialog->resultText(1), QStringLiteral("no database set"));
+        const int timeout = 4;
+        QList<AliasConnection> targets;
+        for (const char* alias : {"POSSYS", "POSHIS", "POSAPP", "POSSTK"})
+            targets.append(
+                {QLatin1String(alias),
+                 QStringLiteral("127.0.0.1/%1:/srv/%2.FDB").arg(peer.port()).arg(alias)});
+        targets.append({QStringLiteral("POSTMP"), QString()});
+        QElapsedTimer clock;
+        clock.start();
+        auto dialog = openDialog(targets, timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), (4 * timeout + 10) * 1000);
+        const qint64 elapsed = clock.elapsed();
+        // The client's own answer, not the watchdog's: the time-out reached it in seconds.
+        for (int row = 0; row < 4; ++row)
+            QVERIFY2(dialog->resultText(row).contains(
+                         QLatin1String("connection rejected by remote interface")),
+                     qPrintable(dialog->resultText(row)));
+        // The aliases waited at once, the first a second ahead: about one time-out in all, not
+        // one per alias, nor the others after the first.
+        QVERIFY2(elapsed < (timeout + 3) * 1000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(dialog->resultText(4), QStringLiteral("no database set"));
+        // Every attach returned: no thread is left inside the client library.
+        dialog.reset();
+        QCOMPARE(DatabaseTestRun::workerThreads(), 0);
     }
 
-    void shouldMoveOnWhenAnAttachHangsBeyondItsTimeOut()
+    void shouldGiveUpOnAttachesThatHangBeyondTheirTimeOut()
     {
         QSemaphore release;
         auto dialog = std::make_unique<DatabaseTestDialog>(
             QList<AliasConnection>{{QStringLiteral("POSSYS"), QStringLiteral("/stalled/POSSYS.FDB")},
                                    {QStringLiteral("POSHIS"), QStringLiteral("/stalled/POSHIS.FDB")}},
             [&release] { return std::make_unique<StalledProbe>(&release); }, nullptr, 1);
+        // Should a check fail, the stalled attaches return before what they use goes.
+        const auto releaseAll = qScopeGuard([&] {
+            release.release(2);
+            dialog.reset();
+            const bool ended =
+                QTest::qWaitFor([] { return DatabaseTestRun::workerThreads() == 0; });
+            Q_UNUSED(ended) // cleanup() checks it
+        });
         dialog->show();
-        // The watchdog gives the attach its time-out and five seconds more, then moves on.
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->resultText(0), QStringLiteral("No answer within 6 seconds."),
-                                  10000);
-        QCOMPARE(dialog->resultText(1), QStringLiteral("testing ..."));
-        QCOMPARE(DatabaseTestRun::workerThreads(), 2); // the stalled one is left behind
-        release.release(); // the abandoned attach returns: its answer is ignored
+        // The watchdog gives each attach its time-out and five seconds more, then gives up on it.
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 10000);
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(dialog->resultText(row), QStringLiteral("No answer within 6 seconds."));
+        QCOMPARE(DatabaseTestRun::workerThreads(), 2); // the stalled ones are left behind
+        release.release(); // an abandoned attach returns: its answer is ignored
         QTRY_COMPARE_WITH_TIMEOUT(DatabaseTestRun::workerThreads(), 1, 5000);
-        QCOMPARE(dialog->resultText(0), QStringLiteral("No answer within 6 seconds."));
         release.release();
-        QTRY_VERIFY(dialog->isFinished());
-        QVERIFY(dialog->resultText(1).startsWith(QLatin1String("OK")));
+        QTRY_COMPARE_WITH_TIMEOUT(DatabaseTestRun::workerThreads(), 0, 5000);
+        QCoreApplication::processEvents(); // the answers sent before their threads ended
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(dialog->resultText(row), QStringLiteral("No answer within 6 seconds."));
     }
 
 private:

@@ -2,65 +2,13 @@
 // names the server it goes to, it reaches no other server, and it is forgotten when the test
 // ends. A probe double records every attach (connection, user, password).
 #include "DatabaseTestHelpers.h"
+#include "ModalDriver.h"
 
-#include <QMutex>
 #include <QPushButton>
-#include <QSemaphore>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
-
-// What the probe doubles of one test saw and how the servers behind them answer.
-class AttachLog
-{
-public:
-    // The password each connection's server takes; any other connection takes none.
-    QHash<QString, QString> passwords;
-    // An attach to this connection waits for the gate to open.
-    QString gated;
-    QSemaphore gate;
-
-    void record(const QString& connection, const QString& user, const QString& password)
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_attaches.append(connection + QLatin1Char('|') + user + QLatin1Char('|') + password);
-    }
-    // "connection|user|password", one per attach in order.
-    QStringList attaches() const
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_attaches;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_attaches;
-};
-
-class RecordingProbe : public DatabaseProbe
-{
-public:
-    explicit RecordingProbe(AttachLog* log) : m_log(log) {}
-
-    ProbeResult probe(const QString& connection, const QString& user, const QString& password,
-                      int) override
-    {
-        m_log->record(connection, user, password);
-        if (connection == m_log->gated)
-            m_log->gate.acquire();
-        ProbeResult result;
-        if (password == m_log->passwords.value(connection)) {
-            result.ok = true;
-        } else {
-            result.error = QStringLiteral("Your user name and password are not defined.");
-            result.loginRefused = true;
-        }
-        return result;
-    }
-
-private:
-    AttachLog* m_log;
-};
 
 QString question(const QString& server)
 {
@@ -98,6 +46,8 @@ private Q_SLOTS:
         auto attach = [](const QString& connection, const QString& password) {
             return connection + QStringLiteral("|SYSDBA|") + password;
         };
+        // The first alias of each server is tried without a password; the others of a server
+        // that refused it go with the password typed for that server, or not at all.
         QTest::newRow("each server its own password")
             << QStringLiteral("alpha")
             << QStringList{attach(SysA, ""),      attach(SysA, "alpha"), attach(HisB, ""),
@@ -112,8 +62,8 @@ private Q_SLOTS:
             << QList<bool>{false, true, false, true, true};
         QTest::newRow("a declined question is not asked again")
             << QString()
-            << QStringList{attach(SysA, ""), attach(HisB, ""),      attach(HisB, "bravo"),
-                           attach(AppA, ""), attach(StkB, "bravo"), attach(TmpLocal, "")}
+            << QStringList{attach(SysA, ""), attach(HisB, ""), attach(HisB, "bravo"),
+                           attach(StkB, "bravo"), attach(TmpLocal, "")}
             << QList<bool>{false, true, false, true, true};
     }
     void shouldSendEachPasswordOnlyToTheServerItWasTypedFor()
@@ -140,9 +90,13 @@ private Q_SLOTS:
                                   [&log] { return std::make_unique<RecordingProbe>(&log); });
         dialog.show();
         QTRY_VERIFY(dialog.isFinished());
-        QCOMPARE(log.attaches(), attaches);
-        QCOMPARE(answerer.questions, (QStringList{question(QStringLiteral("dbserver")),
-                                                  question(QStringLiteral("10.0.0.5/3051"))}));
+        QCOMPARE(log.attachesByConnection({SysA, HisB, AppA, StkB, TmpLocal}), attaches);
+        // Asked in the order the servers refused, which the attaches made at once do not fix.
+        QStringList questions = answerer.questions;
+        questions.sort();
+        QCOMPARE(questions, (QStringList{question(QStringLiteral("10.0.0.5/3051")),
+                                         question(QStringLiteral("dbserver"))}));
+        QCOMPARE(answerer.mostOpen, 1);
         for (int row = 0; row < ok.size(); ++row)
             QVERIFY2(dialog.resultText(row).startsWith(QLatin1String("OK")) == ok.at(row),
                      qPrintable(dialog.resultText(row)));
@@ -255,24 +209,35 @@ private Q_SLOTS:
         const QString original(typed.constData(), typed.size());
         AttachLog log;
         log.passwords = {{SysA, original}, {AppA, original}};
-        log.gated = AppA;
+        const QString appWithPassword = AppA + QStringLiteral("|SYSDBA|") + original;
+        log.hold(AppA, original);
         PasswordAnswerer answerer([&](const QString&) { return typed; });
         auto dialog = std::make_unique<DatabaseTestDialog>(
             QList<AliasConnection>{{QStringLiteral("POSSYS"), SysA},
                                    {QStringLiteral("POSAPP"), AppA}},
             [&log] { return std::make_unique<RecordingProbe>(&log); });
+        // Should a check fail, the held attach returns and the window closes at once, and the
+        // attach's thread is done with the log before the log goes: the test reports in seconds.
+        const auto release = qScopeGuard([&] {
+            log.letAllGo();
+            closeEveryModal();
+            dialog.reset();
+            const bool ended =
+                QTest::qWaitFor([] { return DatabaseTestRun::workerThreads() == 0; });
+            Q_UNUSED(ended) // cleanup() checks it
+        });
         dialog->show();
-        // The second attach holds the password of the first.
-        QTRY_COMPARE(log.attaches().size(), 3);
+        // The second alias, on the same server, goes with the password typed for the first, and
+        // is held there.
+        QTRY_VERIFY(log.attaches().contains(appWithPassword));
         QVERIFY(dialog->run().holdsPasswords());
         if (cancel)
             dialog->findChild<QPushButton*>(QStringLiteral("button"))->click();
-        log.gate.release();
+        log.letGo(AppA);
         QTRY_VERIFY(dialog->isFinished());
         QVERIFY(!dialog->run().holdsPasswords());
         // What the question was given is overwritten too.
         QCOMPARE(typed, QString(original.size(), QChar(0)));
-        QCOMPARE(log.attaches().at(2), AppA + QStringLiteral("|SYSDBA|") + original);
         QCOMPARE(dialog->resultText(1).startsWith(QLatin1String("OK")), !cancel);
         dialog->close();
         QVERIFY(!dialog->run().holdsPasswords());

@@ -1,7 +1,8 @@
 // "Test GDB" in the main window: the button, the five aliases as they stand in the window, the
 // same strings as the database stage, and the button while Apply runs.
-#include "FirebirdFixture.h"
 #include "DatabaseTestHelpers.h"
+#include "FirebirdFixture.h"
+#include "ModalDriver.h"
 
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,29 +108,33 @@ private Q_SLOTS:
         // The dialog lives only while the button's handler runs: a guarded pointer tells that it
         // is gone afterwards.
         QPointer<DatabaseTestDialog> dialog;
-        bool opened = false;
-        QTimer::singleShot(0, this, [&] {
-            dialog = qobject_cast<DatabaseTestDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            opened = true;
-            QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 30000);
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Test GDB"));
-            const QString set = production ? QStringLiteral("POS") : QStringLiteral("TRAIN");
-            const QStringList files{set + "SYS", set + "HIS", set + "APP", set + "STK"};
-            const QList<AliasConnection>& targets = dialog->run().targets();
-            QCOMPARE(targets.size(), 5);
-            for (int i = 0; i < 4; ++i)
-                QCOMPARE(targets.at(i).connection, db + files.at(i) + QStringLiteral(".FDB"));
-            QCOMPARE(targets.at(4).alias, QStringLiteral("POSTMP"));
-            QCOMPARE(targets.at(4).connection, db + QStringLiteral("ZorvTmp.FDB"));
-            for (int i = 0; i < 5; ++i)
-                QVERIFY2(dialog->resultText(i).startsWith(QLatin1String("OK: ODS 12.0")),
-                         qPrintable(dialog->resultText(i)));
-            dialog->findChild<QPushButton*>(QStringLiteral("button"))->click();
-        });
+        ModalDriver driver(
+            [&](QWidget* modal) {
+                dialog = qobject_cast<DatabaseTestDialog*>(modal);
+                // Whatever check fails here, the window closes and the test reports at once.
+                const auto close = qScopeGuard(closeEveryModal);
+                QVERIFY(dialog);
+                QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 30000);
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("Test GDB"));
+                const QString set = production ? QStringLiteral("POS") : QStringLiteral("TRAIN");
+                const QStringList files{set + "SYS", set + "HIS", set + "APP", set + "STK"};
+                const QList<AliasConnection>& targets = dialog->run().targets();
+                QCOMPARE(targets.size(), 5);
+                for (int i = 0; i < 4; ++i)
+                    QCOMPARE(targets.at(i).connection, db + files.at(i) + QStringLiteral(".FDB"));
+                QCOMPARE(targets.at(4).alias, QStringLiteral("POSTMP"));
+                QCOMPARE(targets.at(4).connection, db + QStringLiteral("ZorvTmp.FDB"));
+                for (int i = 0; i < 5; ++i)
+                    QVERIFY2(dialog->resultText(i).startsWith(QLatin1String("OK: ODS 12.0")),
+                             qPrintable(dialog->resultText(i)));
+                dialog->findChild<QPushButton*>(QStringLiteral("button"))->click();
+            },
+            60000);
         button->click();
-        QVERIFY(opened);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(driver.seen());
+        QVERIFY(!driver.forced());
         QVERIFY(!dialog || !dialog->isVisible());
         QCOMPARE(fileBytes(iniPath), stored);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("DbAliases.cfg"))));

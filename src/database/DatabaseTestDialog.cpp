@@ -207,8 +207,6 @@ void DatabaseTestDialog::onStarted(int index)
     if (QTableWidgetItem* item = m_results->item(index, ResultColumn))
         item->setText(QStringLiteral("testing ..."));
     m_results->resizeRowToContents(index);
-    m_status->setText(QStringLiteral("Opening %1 as %2 ...")
-                          .arg(m_run->targets().at(index).alias, DatabaseTestRun::user()));
 }
 
 void DatabaseTestDialog::onFinished(int index, const ProbeResult& result)

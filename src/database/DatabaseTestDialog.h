@@ -9,9 +9,9 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
-// The window of "Test GDB": one row per alias with its connection string and what opening it
-// found. The test starts when the window opens and runs while it stays responsive; its button
-// cancels the test, then closes the window.
+// The window of "Test GDB": one row per alias, in alias order, with its connection string and
+// what opening it found, shown as each answer arrives. The test starts when the window opens and
+// runs while it stays responsive; its button cancels the test, then closes the window.
 class DatabaseTestDialog : public QDialog
 {
     Q_OBJECT

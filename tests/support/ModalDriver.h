@@ -1,11 +1,29 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+
+// Closes every modal window still open, the innermost first; a dialog is closed whatever its
+// own close would do (a running Test GDB only cancels on a plain close). For a scope guard in
+// code that runs while a modal is open, so that a failed check there does not leave the test
+// waiting for the window.
+inline void closeEveryModal()
+{
+    for (int left = 16; left > 0; --left) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->close();
+    }
+}
 
 // Runs `drive` on the modal window the next action opens (read what it shows, then close it).
 // Should the drive fail before it closes the window, a force-close after a time-out keeps the
@@ -27,9 +45,9 @@ public:
         m_poll.start(10);
         m_forceClose.setSingleShot(true);
         connect(&m_forceClose, &QTimer::timeout, this, [this] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (QApplication::activeModalWidget()) {
                 m_forced = true;
-                modal->close();
+                closeEveryModal();
             }
         });
         m_forceClose.start(limitMs);
