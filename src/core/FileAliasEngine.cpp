@@ -121,27 +121,40 @@ public:
         m_folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_folder < 0)
             return failed(reason);
-        m_fd = ::openat(m_folder, m_name.constData(),
-                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-        if (m_fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            ::close(m_folder);
-            m_folder = -1;
-            return NoFolderAccess;
-        }
-        if (m_fd < 0 && errno != ELOOP && errno != ENXIO)
-            return failed(reason);
-        struct stat status = {};
-        if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            *reason = QStringLiteral("the lock file %1 is not a regular file").arg(path);
-            return Failed;
-        }
-        if (!waitForLock(m_fd, wait)) {
-            if (errno != EWOULDBLOCK)
+        const auto until = std::chrono::steady_clock::now() + wait;
+        // The holder before us removes the file as it lets go: a lock taken on a file that no
+        // longer has the name is no lock at all, and is taken again on the file that has it.
+        for (;;) {
+            m_fd = ::openat(m_folder, m_name.constData(),
+                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+            if (m_fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+                ::close(m_folder);
+                m_folder = -1;
+                return NoFolderAccess;
+            }
+            if (m_fd < 0 && errno != ELOOP && errno != ENXIO)
                 return failed(reason);
-            *reason = holder();
-            ::close(m_fd); // never ours to remove
+            struct stat status = {};
+            if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+                *reason = QStringLiteral("the lock file %1 is not a regular file").arg(path);
+                return Failed;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (!waitForLock(m_fd, std::max(left, std::chrono::milliseconds(0)))) {
+                if (errno != EWOULDBLOCK)
+                    return failed(reason);
+                *reason = holder();
+                ::close(m_fd); // never ours to remove
+                m_fd = -1;
+                return Busy;
+            }
+            struct stat named = {};
+            if (::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                named.st_dev == status.st_dev && named.st_ino == status.st_ino)
+                break;
+            ::close(m_fd);
             m_fd = -1;
-            return Busy;
         }
         // Who holds it, in the form Qt's lock files use: process, program, host.
         const QByteArray info = QByteArray::number(qint64(::getpid())) + "\nCalvex\n" +
