@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tool and its benchmarks in Release (build-bench/) and prints one table: start-up
 # and peak memory against a bare Qt window measured in the same interleaved runs, reads and
-# writes of Register.ini, an alias save beside 5,000 aliases, and Apply without its pauses.
+# writes of Register.ini, an alias save beside 5,000 aliases, Apply without its pauses, and
+# "Test GDB" on five aliases whose server never answers.
 # RUNS sets the number of start-up runs of each program (default 30).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
@@ -30,11 +31,14 @@ trap 'xvfb_stop; rm -rf "$WORK"' EXIT
 RESULTS="$WORK/results"
 mkdir -p "$RESULTS"
 
-echo "Benchmarking: files, then Apply, then $RUNS start-ups of each program…" >&2
+echo "Benchmarking: files, then Apply, then Test GDB, then $RUNS start-ups of each program…" >&2
 "$BUILD/benchmarks/bench_files" --benchmark_repetitions=20 --benchmark_min_time=0.05 \
     --benchmark_format=json >"$RESULTS/files.json" 2>/dev/null
 "$BUILD/benchmarks/bench_apply" --benchmark_repetitions=20 \
     --benchmark_format=json >"$RESULTS/apply.json" 2>/dev/null
+# Each run waits for the client's time-out (5 s): a few are enough.
+"$BUILD/benchmarks/bench_testgdb" --benchmark_repetitions=5 \
+    --benchmark_format=json >"$RESULTS/testgdb.json" 2>/dev/null
 
 # Start-up: a realistic shop folder and a 1 MB one, each with the tool's window fully loaded
 # (the first start of a fresh folder writes the first-run keys; a warm-up start does that).

@@ -38,6 +38,7 @@ with open(os.path.join(results, "startup.txt")) as f:
 floor = startup["floor"]
 files = repetitions("files.json")
 apply = repetitions("apply.json")
+testgdb = repetitions("testgdb.json")
 
 rows = []
 
@@ -75,6 +76,9 @@ for label, name, goal in [
 ]:
     t = apply[name]
     rows.append((label, f"{spread(t, 1e-6)} ms", "", f"≤ {goal} ms", statistics.median(t) / 1e6 <= goal))
+gdb = testgdb["TestGdbSilentServer/iterations:1/manual_time"]
+rows.append(("Test GDB, 5 aliases on a server that never answers: window opened → last row",
+             f"{spread(gdb, 1e-9, 2)} s", "", "≤ 7 s", statistics.median(gdb) / 1e9 <= 7))
 text = startup["text"]
 rows.append(("Reference: start → painted, the floor window with one line of text (fonts loaded)",
              f"{spread([t[0] for t in text], 1e-3)} ms", f"{statistics.median([t[0] for t in text]) / statistics.median([f[0] for f in floor]):.2f} ×", "", None))
@@ -89,7 +93,8 @@ rows.append(("Reference: peak RSS, the floor window with one line of text",
              f"{rss_text / 1024:.1f} MiB", f"{rss_text / statistics.median(rss_floor):.2f} ×", "", None))
 
 print(f"Machine: {platform.machine()}, {os.cpu_count()} cores, {platform.platform()}; "
-      f"{len(startup['realistic'])} start-ups of each, 20 repetitions of the rest; median (min–max)")
+      f"{len(startup['realistic'])} start-ups of each, {len(gdb)} runs of Test GDB, 20 repetitions of the rest; "
+      "median (min–max)")
 print()
 print("| Figure | Measured | Ratio | Goal | Met |")
 print("|---|---|---|---|---|")
