@@ -25,33 +25,34 @@ inline QByteArray readFile(const QString& path)
 inline QByteArray realisticSettings(const QString& dir)
 {
     QByteArray d = dir.toUtf8();
-    QByteArray ini = "[DATABASE]\n"
-                     "DATABASE_SERVER=LOCAL\nDEFAULT=C\nDEFAULT_SERVER=C\nSERVER_NAME=\nOS_SERVER=0\n"
-                     "POS_PATH=@/Db\nPOSAPP_FILE=@/Db/POSAPP.FDB\nPOSHIS_FILE=@/Db/POSHIS.FDB\n"
-                     "POSSTK_FILE=@/Db/POSSTK.FDB\nPOSSYS_FILE=@/Db/POSSYS.FDB\n"
-                     "POS_PURGE_PATH=@/Purge\nPOS_PURGE_PATH_TF=1\n"
-                     "POSAPP_SERVER=@/Db/POSAPP.FDB\nPOSHIS_SERVER=@/Db/POSHIS.FDB\n"
-                     "POSSTK_SERVER=@/Db/POSSTK.FDB\nPOSSYS_SERVER=@/Db/POSSYS.FDB\n"
-                     "POS_PATH_R=\nPOSAPP_FILE_R=\nPOSHIS_FILE_R=\nPOSSTK_FILE_R=\nPOSSYS_FILE_R=\n"
-                     "POS_PURGE_PATH_R=\nPOS_PURGE_PATH_TF_R=0\n"
-                     "TRAIN_PATH=@/DbTrain\nTRAINAPP_FILE=@/DbTrain/ZorvApp.gdb\n"
-                     "TRAINHIS_FILE=@/DbTrain/ZorvHis.gdb\nTRAINSTK_FILE=@/DbTrain/ZorvStk.gdb\n"
-                     "TRAINSYS_FILE=@/DbTrain/ZorvSys.gdb\nTRAIN_PURGE_PATH=@/DbTrain\n"
-                     "ZORV_PATH=@/Db\nZORVAPP_FILE=@/Db/ZorvApp.gdb\nZORVHIS_FILE=@/Db/ZorvHis.gdb\n"
-                     "ZORVSTK_FILE=@/Db/ZorvStk.gdb\nZORVSYS_FILE=@/Db/ZorvSys.gdb\n"
-                     "ZORV_PURGE_PATH=@/Db\n"
-                     "POSZERO_PATH=@/DbZero\nPOSTMP_FILE=@/ZorvTmp.FDB\nPOSTMP_FILE_SERVER=F\n"
-                     "REREGISTER_DATABASE=T\nSTOCK_PHOTO_PATH=@/Picture\nSTOCK_PHOTO_LOADSAVE=PATH\n"
-                     "LOAD_SETUP_INI_FILE=\nARCHIVE_GDB=Default GDB\n"
-                     "[REPORT]\n"
-                     "PATH=@/Report\nANALYSIS=@/Report/Analysis\nFORM=@/Report/Form\n"
-                     "JOURNAL=@/Report/Journal\nLISTING=@/Report/Listing\nMISC=@/Report/Misc\n"
-                     "SALES=@/Report/Sales\nCUSTOM=@/Report/Custom\nCUSTOMER=@/Report/Customer\n"
-                     "LOG=@/Log\nLOG_EXT=000\nKLYPOSW_LOG=1\nSTOCKW_LOG=0\nREPORTW_LOG=0\n"
-                     "[APPLICATION_LINK]\n"
-                     "BACKUP_SYSTEM=1\nDATA_INITIATION=0\nMOBILE_MESSAGER=0\nPATCH_MASTER=0\n"
-                     "POLLING_MODULE=1\nHOUSE_KEEPING=0\n"
-                     "[LANGUAGE]\nLANGUAGE=0\n";
+    QByteArray ini =
+        "[DATABASE]\n"
+        "DATABASE_SERVER=LOCAL\nDEFAULT=C\nDEFAULT_SERVER=C\nSERVER_NAME=\nOS_SERVER=0\n"
+        "POS_PATH=@/Db\nPOSAPP_FILE=@/Db/POSAPP.FDB\nPOSHIS_FILE=@/Db/POSHIS.FDB\n"
+        "POSSTK_FILE=@/Db/POSSTK.FDB\nPOSSYS_FILE=@/Db/POSSYS.FDB\n"
+        "POS_PURGE_PATH=@/Purge\nPOS_PURGE_PATH_TF=1\n"
+        "POSAPP_SERVER=@/Db/POSAPP.FDB\nPOSHIS_SERVER=@/Db/POSHIS.FDB\n"
+        "POSSTK_SERVER=@/Db/POSSTK.FDB\nPOSSYS_SERVER=@/Db/POSSYS.FDB\n"
+        "POS_PATH_R=\nPOSAPP_FILE_R=\nPOSHIS_FILE_R=\nPOSSTK_FILE_R=\nPOSSYS_FILE_R=\n"
+        "POS_PURGE_PATH_R=\nPOS_PURGE_PATH_TF_R=0\n"
+        "TRAIN_PATH=@/DbTrain\nTRAINAPP_FILE=@/DbTrain/ZorvApp.gdb\n"
+        "TRAINHIS_FILE=@/DbTrain/ZorvHis.gdb\nTRAINSTK_FILE=@/DbTrain/ZorvStk.gdb\n"
+        "TRAINSYS_FILE=@/DbTrain/ZorvSys.gdb\nTRAIN_PURGE_PATH=@/DbTrain\n"
+        "ZORV_PATH=@/Db\nZORVAPP_FILE=@/Db/ZorvApp.gdb\nZORVHIS_FILE=@/Db/ZorvHis.gdb\n"
+        "ZORVSTK_FILE=@/Db/ZorvStk.gdb\nZORVSYS_FILE=@/Db/ZorvSys.gdb\n"
+        "ZORV_PURGE_PATH=@/Db\n"
+        "POSZERO_PATH=@/DbZero\nPOSTMP_FILE=@/ZorvTmp.FDB\nPOSTMP_FILE_SERVER=F\n"
+        "REREGISTER_DATABASE=T\nSTOCK_PHOTO_PATH=@/Picture\nSTOCK_PHOTO_LOADSAVE=PATH\n"
+        "LOAD_SETUP_INI_FILE=\nARCHIVE_GDB=Default GDB\n"
+        "[REPORT]\n"
+        "PATH=@/Report\nANALYSIS=@/Report/Analysis\nFORM=@/Report/Form\n"
+        "JOURNAL=@/Report/Journal\nLISTING=@/Report/Listing\nMISC=@/Report/Misc\n"
+        "SALES=@/Report/Sales\nCUSTOM=@/Report/Custom\nCUSTOMER=@/Report/Customer\n"
+        "LOG=@/Log\nLOG_EXT=000\nKLYPOSW_LOG=1\nSTOCKW_LOG=0\nREPORTW_LOG=0\n"
+        "[APPLICATION_LINK]\n"
+        "BACKUP_SYSTEM=1\nDATA_INITIATION=0\nMOBILE_MESSAGER=0\nPATCH_MASTER=0\n"
+        "POLLING_MODULE=1\nHOUSE_KEEPING=0\n"
+        "[LANGUAGE]\nLANGUAGE=0\n";
     ini.replace('@', d);
     ini.replace("\n", "\r\n");
     return ini;
@@ -64,8 +65,8 @@ inline QByteArray largeSettings(const QString& dir, qsizetype size = 1 << 20)
     for (int terminal = 1; ini.size() < size; ++terminal) {
         ini += "[TERMINAL_" + QByteArray::number(terminal) + "]\r\n";
         for (int key = 1; key <= 20; ++key)
-            ini += "SETTING_" + QByteArray::number(key) + "=value " + QByteArray::number(terminal * key) +
-                   " of another program\r\n";
+            ini += "SETTING_" + QByteArray::number(key) + "=value " +
+                   QByteArray::number(terminal * key) + " of another program\r\n";
     }
     return ini;
 }
@@ -79,7 +80,8 @@ inline QByteArray aliases(const QString& dir, int others)
                QByteArray::number(i) + ".FDB\nUSER NAME=SYSDBA\nOPEN MODE=READ/WRITE\n\n";
     for (const char* name : {"POSSYS", "POSHIS", "POSAPP", "POSSTK", "POSTMP"})
         cfg += "[" + QByteArray(name) + "]\nTYPE=INTRBASE\nSERVER NAME=" + dir.toUtf8() + "/Db/" +
-               name + ".FDB\nUSER NAME=SYSDBA\nOPEN MODE=READ/WRITE\n"
+               name +
+               ".FDB\nUSER NAME=SYSDBA\nOPEN MODE=READ/WRITE\n"
                "SQLPASSTHRU MODE=SHARED AUTOCOMMIT\nLANGDRIVER=\nSQLQRYMODE=\n\n";
     return cfg;
 }
@@ -89,10 +91,12 @@ inline QByteArray aliases(const QString& dir, int others)
 inline bool layOut(const QString& dir)
 {
     QDir shop(dir);
-    for (const char* folder : {"Db", "Db2", "DbTrain", "DbZero", "Purge", "Purge2", "Picture", "Log"})
+    for (const char* folder :
+         {"Db", "Db2", "DbTrain", "DbZero", "Purge", "Purge2", "Picture", "Log"})
         if (!shop.mkpath(QLatin1String(folder)))
             return false;
-    for (const char* sub : {"Analysis", "Form", "Journal", "Listing", "Misc", "Sales", "Custom", "Customer"})
+    for (const char* sub :
+         {"Analysis", "Form", "Journal", "Listing", "Misc", "Sales", "Custom", "Customer"})
         if (!shop.mkpath(QStringLiteral("Report/") + QLatin1String(sub)))
             return false;
     for (const char* folder : {"Db", "Db2"})

@@ -26,7 +26,8 @@ void ApplyWithoutPauses(benchmark::State& state)
     }
     const QString settingsPath = dir.filePath(QStringLiteral("Register.ini"));
     const QString aliasesPath = dir.filePath(QStringLiteral("DbAliases.cfg"));
-    const QByteArray settings = large ? bench::largeSettings(dir.path()) : bench::realisticSettings(dir.path());
+    const QByteArray settings =
+        large ? bench::largeSettings(dir.path()) : bench::realisticSettings(dir.path());
     const QByteArray aliases = bench::aliases(dir.path(), large ? 5000 : 0);
 
     for (auto _ : state) {
@@ -46,7 +47,8 @@ void ApplyWithoutPauses(benchmark::State& state)
         window.BitBtn2->click();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
 
-        if (fake.boxes.shown.size() != 1 || fake.boxes.shown[0].text != QStringLiteral("Calvex Update Completed.") ||
+        if (fake.boxes.shown.size() != 1 ||
+            fake.boxes.shown[0].text != QStringLiteral("Calvex Update Completed.") ||
             fake.pause.pauses != QList<int>({100, 100, 500, 500}))
             state.SkipWithError("Apply did not complete");
     }
@@ -65,10 +67,12 @@ BENCHMARK(ApplyWithoutPauses)
 // Apply benchmark, and ends.
 int layOutShop(const QString& dir, bool large)
 {
-    const bool ok = QDir().mkpath(dir) && bench::layOut(dir) &&
-                    bench::writeFile(dir + QStringLiteral("/Register.ini"),
-                                     large ? bench::largeSettings(dir) : bench::realisticSettings(dir)) &&
-                    bench::writeFile(dir + QStringLiteral("/DbAliases.cfg"), bench::aliases(dir, large ? 5000 : 0));
+    const bool ok =
+        QDir().mkpath(dir) && bench::layOut(dir) &&
+        bench::writeFile(dir + QStringLiteral("/Register.ini"),
+                         large ? bench::largeSettings(dir) : bench::realisticSettings(dir)) &&
+        bench::writeFile(dir + QStringLiteral("/DbAliases.cfg"),
+                         bench::aliases(dir, large ? 5000 : 0));
     return ok ? 0 : 1;
 }
 

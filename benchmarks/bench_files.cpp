@@ -55,13 +55,15 @@ void RegisterFiveAliases(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         FileAliasEngine engine(path);
-        const QString folder = dir.path() + (++round % 2 ? QStringLiteral("/Db2/") : QStringLiteral("/Db/"));
+        const QString folder =
+            dir.path() + (++round % 2 ? QStringLiteral("/Db2/") : QStringLiteral("/Db/"));
         for (const char* name : {"POSSYS", "POSHIS", "POSAPP", "POSSTK", "POSTMP"}) {
             const QString alias = QLatin1String(name);
             if (!engine.IsAlias(alias))
                 state.SkipWithError("an alias is missing");
-            engine.ModifyAlias(alias, {QStringLiteral("SERVER NAME=") + folder + alias + QStringLiteral(".FDB"),
-                                       QStringLiteral("USER NAME=SYSDBA")});
+            engine.ModifyAlias(
+                alias, {QStringLiteral("SERVER NAME=") + folder + alias + QStringLiteral(".FDB"),
+                        QStringLiteral("USER NAME=SYSDBA")});
         }
         engine.SaveConfigFile();
     }

@@ -5,9 +5,9 @@
 //
 // The program runs in the current folder and is killed once measured. Every top-level window is
 // watched from its creation, so a paint that follows the map at once is never missed.
+#include <X11/extensions/Xdamage.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
 
 #include <cerrno>
 #include <csignal>
@@ -52,7 +52,10 @@ long peakRssKiB(pid_t pid)
 }
 
 // Windows vanish while we look at them (the splash); their errors are expected.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 } // namespace
 

@@ -103,9 +103,9 @@ public:
             for (const QString& param : op.params) {
                 if (isType(param))
                     continue;
-                held = held && (op.kind == 'A' ? encodable(param)
-                                               : encodable(paramName(param)) &&
-                                                     encodable(paramValue(param)));
+                held = held && (op.kind == 'A'
+                                    ? encodable(param)
+                                    : encodable(paramName(param)) && encodable(paramValue(param)));
             }
             if (!held)
                 return false;
@@ -264,8 +264,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                                     qsizetype(size));
+    const QByteArray input =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype cut = input.indexOf('\x01');
     const QByteArray original = cut < 0 ? QByteArray(input) : input.first(cut);
     const std::vector<Operation> operations =

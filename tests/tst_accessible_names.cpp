@@ -126,7 +126,8 @@ void tst_AccessibleNames::shouldNameEveryVisibleControl()
         ++checked;
         const QString name = accessibleText(w, QAccessible::Name);
         QVERIFY2(!name.trimmed().isEmpty(), qPrintable(w->objectName() + " has no name"));
-        QVERIFY2(name != shownValue(w), qPrintable(w->objectName() + " is named by its value: " + name));
+        QVERIFY2(name != shownValue(w),
+                 qPrintable(w->objectName() + " is named by its value: " + name));
         // Symbols alone are read aloud literally.
         QVERIFY2(name.contains(QRegularExpression(QStringLiteral("[A-Za-z0-9]"))),
                  qPrintable(w->objectName() + " is named " + name));
@@ -184,7 +185,8 @@ void tst_AccessibleNames::shouldLinkCaptionToField_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("field");
     auto row = [](const char* mode, const char* entry, const char* caption, const char* field) {
-        QTest::newRow(qPrintable(QStringLiteral("%1 (%2)").arg(QLatin1String(caption), QLatin1String(mode))))
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1 (%2)").arg(QLatin1String(caption), QLatin1String(mode))))
             << QByteArray(mode) << QString::fromLatin1(entry) << QString::fromLatin1(caption)
             << QString::fromLatin1(field);
     };
@@ -228,7 +230,8 @@ void tst_AccessibleNames::shouldExplainFields_data()
     QTest::addColumn<QByteArray>("mode");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("placeholderHas"); // empty: no example text asked for
-    QTest::newRow("server name") << QByteArray("REMOTE") << "edtServerName" << QStringList{"server"};
+    QTest::newRow("server name") << QByteArray("REMOTE") << "edtServerName"
+                                 << QStringList{"server"};
     QTest::newRow("remote path") << QByteArray("REMOTE") << "DirRemoteC"
                                  << QStringList{":/srv/pos/db", ":D:\\Pos\\Db"};
     QTest::newRow("report path") << QByteArray("LOCAL") << "dedtReportPath" << QStringList{"/"};
@@ -253,7 +256,8 @@ void tst_AccessibleNames::shouldExplainFields()
         auto* field = qobject_cast<QLineEdit*>(w);
         QVERIFY(field && field->text().isEmpty());
         for (const QString& part : placeholderHas)
-            QVERIFY2(field->placeholderText().contains(part, Qt::CaseInsensitive), qPrintable(field->placeholderText()));
+            QVERIFY2(field->placeholderText().contains(part, Qt::CaseInsensitive),
+                     qPrintable(field->placeholderText()));
     }
 }
 

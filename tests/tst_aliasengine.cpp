@@ -3,8 +3,8 @@
 #include "TestFiles.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -27,8 +27,7 @@ const QByteArray Fixture = "[POSSYS]\n"
                            "DATABASE NAME=/old/Reports.mdb\n";
 
 // The message of the EngineError the call raises, or a null string when it raises none.
-template <typename Call>
-QString engineError(Call call)
+template <typename Call> QString engineError(Call call)
 {
     try {
         call();
@@ -44,7 +43,8 @@ int addAliasAndSave(const QString& path, const QString& name)
 {
     try {
         FileAliasEngine engine(path);
-        engine.AddAlias(name, QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=/db/") + name});
+        engine.AddAlias(name, QStringLiteral("INTRBASE"),
+                        {QStringLiteral("SERVER NAME=/db/") + name});
         engine.SaveConfigFile();
         return 0;
     } catch (const EngineError& error) {
@@ -120,19 +120,25 @@ void TestAliasEngine::shouldEditParamList_data()
     QTest::addColumn<QStringList>("after");
 
     const QStringList two{"SERVER NAME=/a.fdb", "USER NAME=SYSDBA"};
-    QTest::newRow("replaces in place") << two << "SERVER NAME" << "/b.fdb"
-                                       << QStringList{"SERVER NAME=/b.fdb", "USER NAME=SYSDBA"};
-    QTest::newRow("replaces ignoring case") << two << "user name" << "POS"
-                                            << QStringList{"SERVER NAME=/a.fdb", "user name=POS"};
-    QTest::newRow("appends a new name") << two << "PASSWORD" << "x=y"
-                                        << QStringList{"SERVER NAME=/a.fdb", "USER NAME=SYSDBA", "PASSWORD=x=y"};
-    QTest::newRow("empty value removes") << two << "Server Name" << ""
-                                         << QStringList{"USER NAME=SYSDBA"};
-    QTest::newRow("empty value adds none") << two << "PASSWORD" << "" << two;
+    QTest::newRow("replaces in place")
+        << two << "SERVER NAME"
+        << "/b.fdb" << QStringList{"SERVER NAME=/b.fdb", "USER NAME=SYSDBA"};
+    QTest::newRow("replaces ignoring case")
+        << two << "user name"
+        << "POS" << QStringList{"SERVER NAME=/a.fdb", "user name=POS"};
+    QTest::newRow("appends a new name")
+        << two << "PASSWORD"
+        << "x=y" << QStringList{"SERVER NAME=/a.fdb", "USER NAME=SYSDBA", "PASSWORD=x=y"};
+    QTest::newRow("empty value removes") << two << "Server Name"
+                                         << "" << QStringList{"USER NAME=SYSDBA"};
+    QTest::newRow("empty value adds none") << two << "PASSWORD"
+                                           << "" << two;
     // As the configuration file matches names: only A-Z fold, other letters match exactly.
     QTest::newRow("other letters are not folded")
-        << QStringList{"SERVER NAME=/a.fdb", QStringLiteral("\u00c4RA=1")} << QStringLiteral("\u00e4RA") << "2"
-        << QStringList{"SERVER NAME=/a.fdb", QStringLiteral("\u00c4RA=1"), QStringLiteral("\u00e4RA=2")};
+        << QStringList{"SERVER NAME=/a.fdb", QStringLiteral("\u00c4RA=1")}
+        << QStringLiteral("\u00e4RA") << "2"
+        << QStringList{"SERVER NAME=/a.fdb", QStringLiteral("\u00c4RA=1"),
+                       QStringLiteral("\u00e4RA=2")};
 }
 
 void TestAliasEngine::shouldEditParamList()
@@ -161,20 +167,24 @@ void TestAliasEngine::shouldWriteAddedAlias_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("INTRBASE defaults, listed names in their place")
-        << QByteArray() << "POSSYS" << "INTRBASE"
+        << QByteArray() << "POSSYS"
+        << "INTRBASE"
         << QStringList{"SERVER NAME=/opt/pos/Db/POSSYS.FDB", "ENABLE BCD=TRUE", "user name=POS"}
         << "add_intrbase.cfg";
     QTest::newRow("other driver without defaults, TYPE only from the driver")
-        << QByteArray() << "REPORTS" << "MSACCESS"
-        << QStringList{"TYPE=INTRBASE", "DATABASE NAME=/opt/pos/Reports.mdb"} << "add_other_driver.cfg";
+        << QByteArray() << "REPORTS"
+        << "MSACCESS" << QStringList{"TYPE=INTRBASE", "DATABASE NAME=/opt/pos/Reports.mdb"}
+        << "add_other_driver.cfg";
     QTest::newRow("after existing aliases, comments and CRLF kept")
         << QByteArray("; written by the suite\r\n\r\n[POSSYS]\r\nTYPE=INTRBASE\r\n"
                       "  # the main database\r\nSERVER NAME=/opt/pos/Db/POSSYS.FDB\r\n")
-        << "ARCHIVE" << "INTRBASE" << QStringList{"SERVER NAME=/opt/pos/Db/2023/POSSYS.FDB"}
+        << "ARCHIVE"
+        << "INTRBASE" << QStringList{"SERVER NAME=/opt/pos/Db/2023/POSSYS.FDB"}
         << "add_to_existing.cfg";
     QTest::newRow("values verbatim, Windows-1252")
-        << QByteArray() << "CAFÉ" << "MSACCESS"
-        << QStringList{"DATABASE NAME= \"/opt/my pos/a=b;#1\" é.mdb"} << "add_verbatim.cfg";
+        << QByteArray() << "CAFÉ"
+        << "MSACCESS" << QStringList{"DATABASE NAME= \"/opt/my pos/a=b;#1\" é.mdb"}
+        << "add_verbatim.cfg";
 }
 
 void TestAliasEngine::shouldWriteAddedAlias()
@@ -210,19 +220,21 @@ void TestAliasEngine::shouldModifyOnlyExistingParams_data()
     QTest::addColumn<QByteArray>("oldLine");
     QTest::addColumn<QByteArray>("newLine");
 
-    QTest::newRow("replaces a value") << "POSSYS" << QStringList{"SERVER NAME=/new/POSSYS.FDB"}
-                                      << QByteArray("SERVER NAME=/old/POSSYS.FDB")
-                                      << QByteArray("SERVER NAME=/new/POSSYS.FDB");
+    QTest::newRow("replaces a value")
+        << "POSSYS" << QStringList{"SERVER NAME=/new/POSSYS.FDB"}
+        << QByteArray("SERVER NAME=/old/POSSYS.FDB") << QByteArray("SERVER NAME=/new/POSSYS.FDB");
     QTest::newRow("names ignore case, the file's spelling stays")
         << "possys" << QStringList{"server name=/new/POSSYS.FDB"}
         << QByteArray("SERVER NAME=/old/POSSYS.FDB") << QByteArray("SERVER NAME=/new/POSSYS.FDB");
-    QTest::newRow("adds no parameter") << "POSSYS" << QStringList{"PASSWORD=masterkey"}
-                                       << QByteArray() << QByteArray();
-    QTest::newRow("keeps the type") << "POSSYS" << QStringList{"TYPE=MSACCESS"}
-                                    << QByteArray() << QByteArray();
+    QTest::newRow("adds no parameter")
+        << "POSSYS" << QStringList{"PASSWORD=masterkey"} << QByteArray() << QByteArray();
+    QTest::newRow("keeps the type")
+        << "POSSYS" << QStringList{"TYPE=MSACCESS"} << QByteArray() << QByteArray();
     QTest::newRow("other driver keeps its type")
-        << "REPORTS" << QStringList{"TYPE=INTRBASE", "SERVER NAME=/x.fdb", "DATABASE NAME=/new/Reports.mdb"}
-        << QByteArray("DATABASE NAME=/old/Reports.mdb") << QByteArray("DATABASE NAME=/new/Reports.mdb");
+        << "REPORTS"
+        << QStringList{"TYPE=INTRBASE", "SERVER NAME=/x.fdb", "DATABASE NAME=/new/Reports.mdb"}
+        << QByteArray("DATABASE NAME=/old/Reports.mdb")
+        << QByteArray("DATABASE NAME=/new/Reports.mdb");
 }
 
 void TestAliasEngine::shouldModifyOnlyExistingParams()
@@ -241,12 +253,15 @@ void TestAliasEngine::shouldModifyOnlyExistingParams()
 
 void TestAliasEngine::shouldKeepValuesVerbatim()
 {
-    QVERIFY(writeAll(m_path, "[A]\r\nTYPE= INTRBASE \r\nSERVER NAME= '/my pos/x.fdb' \r\nUSER NAME=SYSDBA\r\n"));
+    QVERIFY(writeAll(
+        m_path, "[A]\r\nTYPE= INTRBASE \r\nSERVER NAME= '/my pos/x.fdb' \r\nUSER NAME=SYSDBA\r\n"));
     FileAliasEngine engine(m_path);
     engine.ModifyAlias(QStringLiteral("A"), {QStringLiteral("USER NAME= POS\t")});
     engine.SaveConfigFile();
-    QCOMPARE(readAll(m_path),
-             QByteArray("[A]\r\nTYPE= INTRBASE \r\nSERVER NAME= '/my pos/x.fdb' \r\nUSER NAME= POS\t\r\n"));
+    QCOMPARE(
+        readAll(m_path),
+        QByteArray(
+            "[A]\r\nTYPE= INTRBASE \r\nSERVER NAME= '/my pos/x.fdb' \r\nUSER NAME= POS\t\r\n"));
 }
 
 void TestAliasEngine::shouldRefuse_data()
@@ -256,15 +271,18 @@ void TestAliasEngine::shouldRefuse_data()
     QTest::addColumn<QStringList>("params");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("modify of a missing alias") << false << "ARCHIVE" << QStringList{"USER NAME=POS"}
-                                               << "does not exist";
-    QTest::newRow("add of an existing alias") << true << "Reports" << QStringList() << "already exists";
-    QTest::newRow("alias name with a line break") << true << "NEW\n[POSSYS]" << QStringList() << "name";
-    QTest::newRow("value with a line break") << true << "NEW" << QStringList{"SERVER NAME=/a\r\nTYPE=X"}
-                                             << "parameter";
-    QTest::newRow("parameter without '='") << false << "POSSYS" << QStringList{"SERVER NAME"}
-                                           << "parameter";
-    QTest::newRow("parameter read as a comment") << true << "NEW" << QStringList{";NOTE=x"} << "parameter";
+    QTest::newRow("modify of a missing alias")
+        << false << "ARCHIVE" << QStringList{"USER NAME=POS"} << "does not exist";
+    QTest::newRow("add of an existing alias")
+        << true << "Reports" << QStringList() << "already exists";
+    QTest::newRow("alias name with a line break")
+        << true << "NEW\n[POSSYS]" << QStringList() << "name";
+    QTest::newRow("value with a line break")
+        << true << "NEW" << QStringList{"SERVER NAME=/a\r\nTYPE=X"} << "parameter";
+    QTest::newRow("parameter without '='")
+        << false << "POSSYS" << QStringList{"SERVER NAME"} << "parameter";
+    QTest::newRow("parameter read as a comment")
+        << true << "NEW" << QStringList{";NOTE=x"} << "parameter";
 }
 
 void TestAliasEngine::shouldRefuse()
@@ -297,17 +315,26 @@ void TestAliasEngine::shouldMatchNamesAsTheFileDoes_data()
     QTest::addColumn<QString>("asked");
     QTest::addColumn<bool>("found");
 
-    QTest::newRow("other letter case") << Fixture << "" << "possys" << true;
-    QTest::newRow("blanks around the name") << Fixture << "" << " POSSYS\t" << true;
-    QTest::newRow("absent") << Fixture << "" << "ARCHIVE" << false;
-    QTest::newRow("added, other letter case") << Fixture << "Archive" << "ARCHIVE" << true;
-    QTest::newRow("line break before the name") << Fixture << "" << "\nPOSSYS" << false;
-    QTest::newRow("no-break space after the name") << Fixture << "" << "POSSYS\u00a0" << false;
-    QTest::newRow("added, other case of a letter beyond A-Z") << Fixture << "\u00c9T\u00c9" << "\u00e9t\u00e9" << false;
+    QTest::newRow("other letter case") << Fixture << ""
+                                       << "possys" << true;
+    QTest::newRow("blanks around the name") << Fixture << ""
+                                            << " POSSYS\t" << true;
+    QTest::newRow("absent") << Fixture << ""
+                            << "ARCHIVE" << false;
+    QTest::newRow("added, other letter case") << Fixture << "Archive"
+                                              << "ARCHIVE" << true;
+    QTest::newRow("line break before the name") << Fixture << ""
+                                                << "\nPOSSYS" << false;
+    QTest::newRow("no-break space after the name") << Fixture << ""
+                                                   << "POSSYS\u00a0" << false;
+    QTest::newRow("added, other case of a letter beyond A-Z") << Fixture << "\u00c9T\u00c9"
+                                                              << "\u00e9t\u00e9" << false;
     QTest::newRow("lines before the first alias are no alias")
-        << QByteArray("E=/\n[POSSYS]\nTYPE=INTRBASE\n") << "" << "" << false;
+        << QByteArray("E=/\n[POSSYS]\nTYPE=INTRBASE\n") << ""
+        << "" << false;
     QTest::newRow("a blank name is no alias either")
-        << QByteArray("E=/\n[POSSYS]\nTYPE=INTRBASE\n") << "" << " " << false;
+        << QByteArray("E=/\n[POSSYS]\nTYPE=INTRBASE\n") << ""
+        << " " << false;
 }
 
 void TestAliasEngine::shouldMatchNamesAsTheFileDoes()
@@ -323,7 +350,8 @@ void TestAliasEngine::shouldMatchNamesAsTheFileDoes()
         engine.AddAlias(added, QStringLiteral("INTRBASE"), {});
     QCOMPARE(engine.IsAlias(asked), found);
     // A change the engine takes is one its save can carry out; one it refuses changes nothing.
-    const QString refused = engineError([&] { engine.ModifyAlias(asked, {QStringLiteral("USER NAME=POS")}); });
+    const QString refused =
+        engineError([&] { engine.ModifyAlias(asked, {QStringLiteral("USER NAME=POS")}); });
     QCOMPARE(refused.isEmpty(), found);
     const QString failed = engineError([&] { engine.SaveConfigFile(); });
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -350,7 +378,8 @@ void TestAliasEngine::shouldAcceptWhatOtherProgramsWrite_data()
 {
     QTest::addColumn<QByteArray>("content");
 
-    QTest::newRow("line outside any alias") << QByteArray("; note\nTYPE=INTRBASE\n[A]\nTYPE=X\nUSER NAME=U\n");
+    QTest::newRow("line outside any alias")
+        << QByteArray("; note\nTYPE=INTRBASE\n[A]\nTYPE=X\nUSER NAME=U\n");
     QTest::newRow("line without '='") << QByteArray("[A]\nTYPE=X\nSERVER NAME\nUSER NAME=U\n");
     QTest::newRow("TYPE not first") << QByteArray("[A]\nUSER NAME=U\nTYPE=X\n");
     QTest::newRow("alias without TYPE") << QByteArray("[B]\n\n[A]\nUSER NAME=U\n[C]\nTYPE=X\n");
@@ -381,9 +410,12 @@ void TestAliasEngine::shouldReportUnusablePath_data()
     QTest::addColumn<QString>("start");
 
     // Root ignores permission bits; these faults bind every user.
-    QTest::newRow("configuration is a folder") << "folder" << "Cannot read the alias configuration";
-    QTest::newRow("installation folder missing") << "missing" << "Cannot save the alias configuration";
-    QTest::newRow("link into a missing folder") << "dangling" << "Cannot save the alias configuration";
+    QTest::newRow("configuration is a folder") << "folder"
+                                               << "Cannot read the alias configuration";
+    QTest::newRow("installation folder missing") << "missing"
+                                                 << "Cannot save the alias configuration";
+    QTest::newRow("link into a missing folder") << "dangling"
+                                                << "Cannot save the alias configuration";
 }
 
 void TestAliasEngine::shouldReportUnusablePath()
@@ -413,7 +445,7 @@ enum class Step { Nothing, Delete, Recreate, Comment };
 
 void TestAliasEngine::shouldApplyOperationsToFileAsItIsNow_data()
 {
-    QTest::addColumn<bool>("add"); // this run adds ARCHIVE, or modifies POSSYS
+    QTest::addColumn<bool>("add");                      // this run adds ARCHIVE, or modifies POSSYS
     QTest::addColumn<QByteArray>("otherProgramWrites"); // between the operation and the save
     QTest::addColumn<QByteArray>("expected");           // null: the save fails
     QTest::addColumn<QString>("error");
@@ -425,10 +457,11 @@ void TestAliasEngine::shouldApplyOperationsToFileAsItIsNow_data()
     QTest::newRow("modify of an alias another program removed")
         << false << QByteArray("[REPORTS]\nTYPE=MSACCESS\n") << QByteArray()
         << "The alias POSSYS was removed from the alias configuration @PATH@ by another program";
-    const QByteArray other = Fixture + "\n[ARCHIVE]\nTYPE=MSSQL\nSERVER NAME=old\nDATABASE NAME=keep\n";
+    const QByteArray other =
+        Fixture + "\n[ARCHIVE]\nTYPE=MSSQL\nSERVER NAME=old\nDATABASE NAME=keep\n";
     QTest::newRow("add of an alias another program created meanwhile")
-        << true << other << QByteArray(other).replace("SERVER NAME=old", "SERVER NAME=/new/2025.FDB")
-        << QString();
+        << true << other
+        << QByteArray(other).replace("SERVER NAME=old", "SERVER NAME=/new/2025.FDB") << QString();
 }
 
 // Each save applies this run's operations to the file as another program left it.
@@ -442,14 +475,17 @@ void TestAliasEngine::shouldApplyOperationsToFileAsItIsNow()
     QVERIFY(writeAll(m_path, Fixture));
     FileAliasEngine engine(m_path);
     // A first save of the run, as Apply makes one per alias.
-    engine.ModifyAlias(QStringLiteral("REPORTS"), {QStringLiteral("DATABASE NAME=/old/Reports.mdb")});
+    engine.ModifyAlias(QStringLiteral("REPORTS"),
+                       {QStringLiteral("DATABASE NAME=/old/Reports.mdb")});
     engine.SaveConfigFile();
     if (add) {
         QVERIFY(!engine.IsAlias(QStringLiteral("ARCHIVE")));
-        engine.AddAlias(QStringLiteral("ARCHIVE"), QStringLiteral("INTRBASE"),
-                        {QStringLiteral("SERVER NAME=/new/2025.FDB"), QStringLiteral("USER NAME=KLYDBA")});
+        engine.AddAlias(
+            QStringLiteral("ARCHIVE"), QStringLiteral("INTRBASE"),
+            {QStringLiteral("SERVER NAME=/new/2025.FDB"), QStringLiteral("USER NAME=KLYDBA")});
     } else {
-        engine.ModifyAlias(QStringLiteral("POSSYS"), {QStringLiteral("SERVER NAME=/new/POSSYS.FDB")});
+        engine.ModifyAlias(QStringLiteral("POSSYS"),
+                           {QStringLiteral("SERVER NAME=/new/POSSYS.FDB")});
     }
     QVERIFY(writeAll(m_path, otherProgramWrites));
     QCOMPARE(engineError([&] { engine.SaveConfigFile(); }),
@@ -485,8 +521,9 @@ void TestAliasEngine::shouldKeepOtherAliasesBytes_data()
                             "[POSSYS]\nTYPE=INTRBASE\nSERVER NAME=@VALUE@\n";
     QTest::newRow("Windows-1252, undefined bytes too") << ansi << QByteArray("/pos/caf\xe9.fdb");
     QTest::newRow("UTF-8 with its mark")
-        << QByteArray("\xEF\xBB\xBF[OTHER]\nSERVER NAME=/srv/caf\xc3\xa9.fdb\n[POSSYS]\nTYPE=INTRBASE\n"
-                      "SERVER NAME=@VALUE@\n")
+        << QByteArray(
+               "\xEF\xBB\xBF[OTHER]\nSERVER NAME=/srv/caf\xc3\xa9.fdb\n[POSSYS]\nTYPE=INTRBASE\n"
+               "SERVER NAME=@VALUE@\n")
         << QByteArray("/pos/caf\xc3\xa9.fdb");
     QString utf16 = QStringLiteral("[OTHER]\r\nSERVER NAME=/srv/caf\u00e9.fdb\r\n[POSSYS]\r\n"
                                    "TYPE=INTRBASE\r\nSERVER NAME=@VALUE@\r\n");
@@ -500,11 +537,14 @@ void TestAliasEngine::shouldKeepOtherAliasesBytes()
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, written);
     const bool wide = content.startsWith("\xFF\xFE");
-    const QByteArray marker = wide ? QByteArray("@\0V\0A\0L\0U\0E\0@\0", 14) : QByteArray("@VALUE@");
-    QVERIFY(writeAll(m_path, QByteArray(content).replace(marker, wide ? QByteArray("o\0l\0d\0", 6) : "old")));
+    const QByteArray marker =
+        wide ? QByteArray("@\0V\0A\0L\0U\0E\0@\0", 14) : QByteArray("@VALUE@");
+    QVERIFY(writeAll(
+        m_path, QByteArray(content).replace(marker, wide ? QByteArray("o\0l\0d\0", 6) : "old")));
 
     FileAliasEngine engine(m_path);
-    engine.ModifyAlias(QStringLiteral("possys"), {QStringLiteral("SERVER NAME=/pos/caf\u00e9.fdb")});
+    engine.ModifyAlias(QStringLiteral("possys"),
+                       {QStringLiteral("SERVER NAME=/pos/caf\u00e9.fdb")});
     engine.SaveConfigFile();
     QCOMPARE(readAll(m_path), QByteArray(content).replace(marker, written));
 }

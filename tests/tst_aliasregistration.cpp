@@ -44,14 +44,13 @@ QStringList aliasLines(const QString& cfgPath, const QString& alias = QString())
 
 QStringList intrbaseAlias(const QString& connection)
 {
-    return {"TYPE=INTRBASE", "SERVER NAME=" + connection, "USER NAME=SYSDBA",
+    return {"TYPE=INTRBASE",        "SERVER NAME=" + connection,          "USER NAME=SYSDBA",
             "OPEN MODE=READ/WRITE", "SQLPASSTHRU MODE=SHARED AUTOCOMMIT", "LANGDRIVER=",
             "SQLQRYMODE="};
 }
 
 // The message of the CalvexError the call raises, or a null string when it raises none.
-template <typename Call>
-QString errorOf(Call call)
+template <typename Call> QString errorOf(Call call)
 {
     try {
         call();
@@ -61,8 +60,8 @@ QString errorOf(Call call)
     return QString();
 }
 
-const char* const ProductionKeys[] = {Key::POSAPP_SERVER, Key::POSHIS_SERVER,
-                                      Key::POSSTK_SERVER, Key::POSSYS_SERVER};
+const char* const ProductionKeys[] = {Key::POSAPP_SERVER, Key::POSHIS_SERVER, Key::POSSTK_SERVER,
+                                      Key::POSSYS_SERVER};
 const char* const TrainingKeys[] = {Key::TRAINAPP_SERVER, Key::TRAINHIS_SERVER,
                                     Key::TRAINSTK_SERVER, Key::TRAINSYS_SERVER};
 const char* const Aliases[] = {"POSAPP", "POSHIS", "POSSTK", "POSSYS"};
@@ -118,9 +117,9 @@ void tst_AliasRegistration::init()
     // The database files an installation has on this machine.
     for (const char* folder : {"Db", "Train", "Tmp"})
         QVERIFY(QDir(m_dir->path()).mkpath(QLatin1String(folder)));
-    for (const char* file : {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB",
-                             "Train/POSAPP.FDB", "Train/POSHIS.FDB", "Train/POSSTK.FDB",
-                             "Train/POSSYS.FDB", "Tmp/POSTMP.FDB"}) {
+    for (const char* file :
+         {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB", "Train/POSAPP.FDB",
+          "Train/POSHIS.FDB", "Train/POSSTK.FDB", "Train/POSSYS.FDB", "Tmp/POSTMP.FDB"}) {
         QFile f(path(QLatin1String(file)));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
@@ -315,14 +314,16 @@ void tst_AliasRegistration::shouldRepointExistingAliasWithoutFileTest_data()
     QTest::addColumn<bool>("emptyConnection"); // client mode, no server name nor remote files
     QTest::addColumn<QStringList>("expected");
     const QString kept = QStringLiteral("OPEN MODE=READ ONLY");
-    QTest::newRow("INTRBASE alias, its file missing") << "POSAPP" << false
+    QTest::newRow("INTRBASE alias, its file missing")
+        << "POSAPP" << false
         << QStringList{"TYPE=INTRBASE", "SERVER NAME=@/Db/POSAPP.FDB", "USER NAME=SYSDBA", kept};
-    QTest::newRow("other driver keeps type, gains nothing") << "POSHIS" << false
-        << QStringList{"TYPE=MSACCESS", "DATABASE NAME=/old/History.mdb"};
-    QTest::newRow("empty connection keeps old server name") << "POSAPP" << true
+    QTest::newRow("other driver keeps type, gains nothing")
+        << "POSHIS" << false << QStringList{"TYPE=MSACCESS", "DATABASE NAME=/old/History.mdb"};
+    QTest::newRow("empty connection keeps old server name")
+        << "POSAPP" << true
         << QStringList{"TYPE=INTRBASE", "SERVER NAME=/old/POSAPP.FDB", "USER NAME=SYSDBA", kept};
-    QTest::newRow("empty connection, new alias: driver default") << "POSSYS" << true
-        << intrbaseAlias(QString());
+    QTest::newRow("empty connection, new alias: driver default")
+        << "POSSYS" << true << intrbaseAlias(QString());
 }
 
 void tst_AliasRegistration::shouldRepointExistingAliasWithoutFileTest()
@@ -335,9 +336,9 @@ void tst_AliasRegistration::shouldRepointExistingAliasWithoutFileTest()
     QVERIFY(QFile::remove(path(QStringLiteral("Db/%1.FDB").arg(alias))));
     if (emptyConnection) {
         m_page->cbServer->setCurrentIndex(1);
-        for (QLineEdit* field : QList<QLineEdit*>{m_page->edtServerName, m_page->edtPosAppR,
-                                                  m_page->edtPosHisR, m_page->edtPosStkR,
-                                                  m_page->edtPosSysR})
+        for (QLineEdit* field :
+             QList<QLineEdit*>{m_page->edtServerName, m_page->edtPosAppR, m_page->edtPosHisR,
+                               m_page->edtPosStkR, m_page->edtPosSysR})
             field->clear();
     }
 
@@ -364,8 +365,8 @@ void tst_AliasRegistration::shouldStopAtFirstMissingFile_data()
         "Cannot Locate Interbase data file : History GDB", four.mid(0, 1));
     row("standalone, application", 0, {"Db/POSAPP.FDB"},
         "Cannot Locate Interbase data file : Application GDB", four.mid(0, 2));
-    row("standalone, stock", 0, {"Db/POSSTK.FDB"},
-        "Cannot Locate Interbase data file : Stock GDB", four.mid(0, 3));
+    row("standalone, stock", 0, {"Db/POSSTK.FDB"}, "Cannot Locate Interbase data file : Stock GDB",
+        four.mid(0, 3));
     row("standalone, temporary", 0, {"Tmp/POSTMP.FDB"},
         "Cannot Locate Interbase data file : Temporary Tmp", four);
     row("client, database files not tested", 1, all, nullptr, four + QStringList{"POSTMP"});

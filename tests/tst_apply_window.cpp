@@ -3,12 +3,12 @@
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
 #include "FakeServices.h"
-#include "WidgetEdits.h"
 #include "FileContent.h"
 #include "ModulesPage.h"
 #include "SettingsHandle.h"
 #include "ShownText.h"
 #include "TestFiles.h"
+#include "WidgetEdits.h"
 #include "Widgets.h"
 
 #include <QApplication>

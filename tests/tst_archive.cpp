@@ -1,9 +1,9 @@
+#include "dlg_ArchiveGDB.h"
 #include "Errors.h"
 #include "FileAliasEngine.h"
 #include "Keys.h"
 #include "SettingsHandle.h"
 #include "TestFiles.h"
-#include "dlg_ArchiveGDB.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,10 +27,10 @@ QString registrationError(AliasEngine& engine, const ArchiveSettings& settings,
 
 // Every key the archive settings could read holds its own name, so a result names its source.
 const char* const NamedKeys[] = {
-    Key::SERVER_NAME,      Key::ZORVSTK_SERVER,    Key::ZORVHIS_SERVER,   Key::TRAINSTK_SERVER,
-    Key::TRAINHIS_SERVER,  Key::ZORVSTK_FILE,      Key::ZORVHIS_FILE,     Key::TRAINSTK_FILE,
-    Key::TRAINHIS_FILE,    Key::ZORV_PATH,         Key::ZORV_PATH_R,      Key::TRAIN_PATH,
-    Key::TRAIN_PATH_R,     Key::ZORV_PURGE_PATH,   Key::ZORV_PURGE_PATH_R, Key::TRAIN_PURGE_PATH,
+    Key::SERVER_NAME,       Key::ZORVSTK_SERVER,  Key::ZORVHIS_SERVER,    Key::TRAINSTK_SERVER,
+    Key::TRAINHIS_SERVER,   Key::ZORVSTK_FILE,    Key::ZORVHIS_FILE,      Key::TRAINSTK_FILE,
+    Key::TRAINHIS_FILE,     Key::ZORV_PATH,       Key::ZORV_PATH_R,       Key::TRAIN_PATH,
+    Key::TRAIN_PATH_R,      Key::ZORV_PURGE_PATH, Key::ZORV_PURGE_PATH_R, Key::TRAIN_PURGE_PATH,
     Key::TRAIN_PURGE_PATH_R};
 
 } // namespace
@@ -117,38 +117,56 @@ void tst_Archive::shouldLoadSettingsOfSelectedSet_data()
     // mode, OS, server, stock/history connection, stock/history file, database/purge folder
     QTest::addColumn<QStringList>("loaded");
 
-    const QStringList production{"SERVER_NAME", "ZORVSTK_SERVER", "ZORVHIS_SERVER",
-                                 "ZORVSTK_FILE", "ZORVHIS_FILE"};
-    const QStringList training{"SERVER_NAME", "TRAINSTK_SERVER", "TRAINHIS_SERVER",
-                               "TRAINSTK_FILE", "TRAINHIS_FILE"};
+    const QStringList production{"SERVER_NAME", "ZORVSTK_SERVER", "ZORVHIS_SERVER", "ZORVSTK_FILE",
+                                 "ZORVHIS_FILE"};
+    const QStringList training{"SERVER_NAME", "TRAINSTK_SERVER", "TRAINHIS_SERVER", "TRAINSTK_FILE",
+                               "TRAINHIS_FILE"};
     const QStringList zorvLocal{"ZORV_PATH", "ZORV_PURGE_PATH"};
     const QStringList zorvRemote{"ZORV_PATH_R", "ZORV_PURGE_PATH_R"};
     const QStringList trainLocal{"TRAIN_PATH", "TRAIN_PURGE_PATH"};
     const QStringList trainRemote{"TRAIN_PATH_R", "TRAIN_PURGE_PATH_R"};
     const QString absent;
 
-    QTest::newRow("production, standalone") << true << "C" << "LOCAL" << "1" << true
-        << QStringList{"LOCAL", "1"} + production + zorvLocal;
-    QTest::newRow("production, client") << true << "C" << "REMOTE" << "1" << true
-        << QStringList{"REMOTE", "1"} + production + zorvRemote;
-    QTest::newRow("production, other mode reads the local folders") << true << "C" << "SERVER" << "0"
-        << true << QStringList{"SERVER", "0"} + production + zorvLocal;
-    QTest::newRow("production, lowercase remote is not REMOTE") << true << "C" << "remote" << "0"
-        << true << QStringList{"remote", "0"} + production + zorvLocal;
-    QTest::newRow("training, standalone") << true << "T" << "LOCAL" << "0" << false
-        << QStringList{"LOCAL", "0"} + training + trainLocal;
-    QTest::newRow("training, client") << true << "T" << "REMOTE" << "0" << false
-        << QStringList{"REMOTE", "0"} + training + trainRemote;
-    QTest::newRow("lowercase c is training") << true << "c" << "REMOTE" << "1" << false
-        << QStringList{"REMOTE", "1"} + training + trainRemote;
-    QTest::newRow("no DEFAULT_SERVER is training") << true << absent << "LOCAL" << "1" << false
-        << QStringList{"LOCAL", "1"} + training + trainLocal;
-    QTest::newRow("no OS_SERVER reads 0") << true << "C" << "REMOTE" << absent << true
-        << QStringList{"REMOTE", "0"} + production + zorvRemote;
-    QTest::newRow("empty OS_SERVER stays empty") << true << "C" << "REMOTE" << "" << true
-        << QStringList{"REMOTE", ""} + production + zorvRemote;
+    QTest::newRow("production, standalone")
+        << true << "C"
+        << "LOCAL"
+        << "1" << true << QStringList{"LOCAL", "1"} + production + zorvLocal;
+    QTest::newRow("production, client")
+        << true << "C"
+        << "REMOTE"
+        << "1" << true << QStringList{"REMOTE", "1"} + production + zorvRemote;
+    QTest::newRow("production, other mode reads the local folders")
+        << true << "C"
+        << "SERVER"
+        << "0" << true << QStringList{"SERVER", "0"} + production + zorvLocal;
+    QTest::newRow("production, lowercase remote is not REMOTE")
+        << true << "C"
+        << "remote"
+        << "0" << true << QStringList{"remote", "0"} + production + zorvLocal;
+    QTest::newRow("training, standalone")
+        << true << "T"
+        << "LOCAL"
+        << "0" << false << QStringList{"LOCAL", "0"} + training + trainLocal;
+    QTest::newRow("training, client")
+        << true << "T"
+        << "REMOTE"
+        << "0" << false << QStringList{"REMOTE", "0"} + training + trainRemote;
+    QTest::newRow("lowercase c is training")
+        << true << "c"
+        << "REMOTE"
+        << "1" << false << QStringList{"REMOTE", "1"} + training + trainRemote;
+    QTest::newRow("no DEFAULT_SERVER is training")
+        << true << absent << "LOCAL"
+        << "1" << false << QStringList{"LOCAL", "1"} + training + trainLocal;
+    QTest::newRow("no OS_SERVER reads 0")
+        << true << "C"
+        << "REMOTE" << absent << true << QStringList{"REMOTE", "0"} + production + zorvRemote;
+    QTest::newRow("empty OS_SERVER stays empty")
+        << true << "C"
+        << "REMOTE"
+        << "" << true << QStringList{"REMOTE", ""} + production + zorvRemote;
     QTest::newRow("missing keys read empty") << false << "C" << absent << absent << true
-        << QStringList{"", "0", "", "", "", "", "", "", ""};
+                                             << QStringList{"", "0", "", "", "", "", "", "", ""};
 }
 
 void tst_Archive::shouldLoadSettingsOfSelectedSet()
@@ -191,7 +209,8 @@ void tst_Archive::shouldPointAtYearOrStoredDatabases_data()
         return QStringList{at + "ZorvStk.gdb", at + "ZorvHis.gdb", purge + "/2024/ZorvStk.gdb",
                            purge + "/2024/ZorvHis.gdb"};
     };
-    const QStringList zorvStored{"ZORVSTK_SERVER", "ZORVHIS_SERVER", "ZORVSTK_FILE", "ZORVHIS_FILE"};
+    const QStringList zorvStored{"ZORVSTK_SERVER", "ZORVHIS_SERVER", "ZORVSTK_FILE",
+                                 "ZORVHIS_FILE"};
     const QStringList trainStored{"TRAINSTK_SERVER", "TRAINHIS_SERVER", "TRAINSTK_FILE",
                                   "TRAINHIS_FILE"};
 
@@ -202,30 +221,47 @@ void tst_Archive::shouldPointAtYearOrStoredDatabases_data()
         auto row = [zorv](const char* what) -> QTestData& {
             return QTest::newRow(qPrintable(QString(zorv ? "production, " : "training, ") + what));
         };
-        row("standalone, Windows server, year") << set << "LOCAL" << "0" << year << local(path, purge);
-        row("standalone, Linux server, year") << set << "LOCAL" << "1" << year << local(path, purge);
-        row("standalone, unknown server, year") << set << "LOCAL" << "2" << year << none;
-        row("client, Windows server, year") << set << "REMOTE" << "0" << year
-                                            << remote(path + "_R", "\\", purge + "_R");
-        row("client, Linux server, year") << set << "REMOTE" << "1" << year
-                                          << remote(path + "_R", "/", purge + "_R");
-        row("client, unknown server, year") << set << "REMOTE" << "" << year << none;
-        row("other mode, Windows server, year") << set << "SERVER" << "0" << year
-                                                << local(path, purge);
-        row("other mode, Linux server, year") << set << "SERVER" << "1" << year
-                                              << local(path, purge);
-        row("other mode, unknown server, year") << set << "SERVER" << "Linux" << year << none;
-        row("standalone, Default GDB") << set << "LOCAL" << "0" << def
-                                       << (zorv ? zorvStored : trainStored);
-        row("client, unknown server, Default GDB") << set << "REMOTE" << "2" << def
-                                                   << (zorv ? zorvStored : trainStored);
+        row("standalone, Windows server, year") << set << "LOCAL"
+                                                << "0" << year << local(path, purge);
+        row("standalone, Linux server, year") << set << "LOCAL"
+                                              << "1" << year << local(path, purge);
+        row("standalone, unknown server, year") << set << "LOCAL"
+                                                << "2" << year << none;
+        row("client, Windows server, year")
+            << set << "REMOTE"
+            << "0" << year << remote(path + "_R", "\\", purge + "_R");
+        row("client, Linux server, year") << set << "REMOTE"
+                                          << "1" << year << remote(path + "_R", "/", purge + "_R");
+        row("client, unknown server, year") << set << "REMOTE"
+                                            << "" << year << none;
+        row("other mode, Windows server, year") << set << "SERVER"
+                                                << "0" << year << local(path, purge);
+        row("other mode, Linux server, year") << set << "SERVER"
+                                              << "1" << year << local(path, purge);
+        row("other mode, unknown server, year") << set << "SERVER"
+                                                << "Linux" << year << none;
+        row("standalone, Default GDB") << set << "LOCAL"
+                                       << "0" << def << (zorv ? zorvStored : trainStored);
+        row("client, unknown server, Default GDB")
+            << set << "REMOTE"
+            << "2" << def << (zorv ? zorvStored : trainStored);
     }
-    QTest::newRow("lowercase remote takes the local form") << "C" << "remote" << "0" << year
-        << local("ZORV_PATH", "ZORV_PURGE_PATH");
-    QTest::newRow("year from the first four characters") << "C" << "LOCAL" << "0" << "1999x"
+    QTest::newRow("lowercase remote takes the local form")
+        << "C"
+        << "remote"
+        << "0" << year << local("ZORV_PATH", "ZORV_PURGE_PATH");
+    QTest::newRow("year from the first four characters")
+        << "C"
+        << "LOCAL"
+        << "0"
+        << "1999x"
         << QStringList{"ZORV_PATH/1999/ZorvStk.gdb", "ZORV_PATH/1999/ZorvHis.gdb",
                        "ZORV_PURGE_PATH/1999/ZorvStk.gdb", "ZORV_PURGE_PATH/1999/ZorvHis.gdb"};
-    QTest::newRow("Default GDB matched exactly") << "C" << "LOCAL" << "0" << "default gdb"
+    QTest::newRow("Default GDB matched exactly")
+        << "C"
+        << "LOCAL"
+        << "0"
+        << "default gdb"
         << QStringList{"ZORV_PATH/defa/ZorvStk.gdb", "ZORV_PATH/defa/ZorvHis.gdb",
                        "ZORV_PURGE_PATH/defa/ZorvStk.gdb", "ZORV_PURGE_PATH/defa/ZorvHis.gdb"};
 }
@@ -261,24 +297,51 @@ void tst_Archive::shouldWriteAliasesPerUser_data()
     const QStringList yearFiles{"2024/ZorvStk.gdb", "2024/ZorvHis.gdb"};
 
     QTest::newRow("existing, standalone, year, no file test")
-        << "existing.cfg" << "LOCAL" << "0" << "/pos/Zorv" << year << none << "repointed-local.cfg";
+        << "existing.cfg"
+        << "LOCAL"
+        << "0"
+        << "/pos/Zorv" << year << none << "repointed-local.cfg";
     QTest::newRow("existing, client, Windows server")
-        << "existing.cfg" << "REMOTE" << "0" << "D:\\Zorv" << year << none << "repointed-windows.cfg";
+        << "existing.cfg"
+        << "REMOTE"
+        << "0"
+        << "D:\\Zorv" << year << none << "repointed-windows.cfg";
     QTest::newRow("existing, client, Linux server")
-        << "existing.cfg" << "REMOTE" << "1" << "/srv/zorv" << year << none << "repointed-linux.cfg";
+        << "existing.cfg"
+        << "REMOTE"
+        << "1"
+        << "/srv/zorv" << year << none << "repointed-linux.cfg";
     QTest::newRow("existing, back to Default GDB")
-        << "existing.cfg" << "LOCAL" << "0" << "/pos/Zorv" << "Default GDB" << none
-        << "repointed-default.cfg";
+        << "existing.cfg"
+        << "LOCAL"
+        << "0"
+        << "/pos/Zorv"
+        << "Default GDB" << none << "repointed-default.cfg";
     QTest::newRow("existing, unknown server: only the users change")
-        << "existing.cfg" << "REMOTE" << "2" << "/srv/zorv" << year << none << "users-only.cfg";
+        << "existing.cfg"
+        << "REMOTE"
+        << "2"
+        << "/srv/zorv" << year << none << "users-only.cfg";
     QTest::newRow("missing, standalone, files present")
-        << "" << "LOCAL" << "0" << "/pos/Zorv" << year << yearFiles << "added-local.cfg";
+        << ""
+        << "LOCAL"
+        << "0"
+        << "/pos/Zorv" << year << yearFiles << "added-local.cfg";
     QTest::newRow("missing, other mode, no file test")
-        << "" << "SERVER" << "1" << "/pos/Zorv" << year << none << "added-local.cfg";
+        << ""
+        << "SERVER"
+        << "1"
+        << "/pos/Zorv" << year << none << "added-local.cfg";
     QTest::newRow("missing, client, no file test")
-        << "" << "REMOTE" << "1" << "/srv/zorv" << year << none << "added-linux.cfg";
+        << ""
+        << "REMOTE"
+        << "1"
+        << "/srv/zorv" << year << none << "added-linux.cfg";
     QTest::newRow("missing, client, unknown server: added without a server name")
-        << "" << "REMOTE" << "x" << "/srv/zorv" << year << none << "added-empty.cfg";
+        << ""
+        << "REMOTE"
+        << "x"
+        << "/srv/zorv" << year << none << "added-empty.cfg";
 }
 
 void tst_Archive::shouldWriteAliasesPerUser()
@@ -314,22 +377,32 @@ void tst_Archive::shouldRefuseMissingFileInStandaloneMode_data()
     const QString stock = QStringLiteral("Cannot Locate Interbase Data File : Stock GDB\r\n");
     const QString history = QStringLiteral("Cannot Locate Interbase Data File : History GDB\r\n");
 
-    QTest::newRow("stock file missing") << "" << "0" << year << QStringList{"2024/ZorvHis.gdb"}
-                                        << stock + "<purge>/2024/ZorvStk.gdb" << "";
+    QTest::newRow("stock file missing")
+        << ""
+        << "0" << year << QStringList{"2024/ZorvHis.gdb"} << stock + "<purge>/2024/ZorvStk.gdb"
+        << "";
     QTest::newRow("history file missing, stock alias saved before")
-        << "" << "1" << year << QStringList{"2024/ZorvStk.gdb"}
-        << history + "<purge>/2024/ZorvHis.gdb" << "stock-added.cfg";
+        << ""
+        << "1" << year << QStringList{"2024/ZorvStk.gdb"} << history + "<purge>/2024/ZorvHis.gdb"
+        << "stock-added.cfg";
     QTest::newRow("a folder is no file")
-        << "" << "0" << year << QStringList{"2024/ZorvStk.gdb/", "2024/ZorvHis.gdb"}
-        << stock + "<purge>/2024/ZorvStk.gdb" << "";
+        << ""
+        << "0" << year << QStringList{"2024/ZorvStk.gdb/", "2024/ZorvHis.gdb"}
+        << stock + "<purge>/2024/ZorvStk.gdb"
+        << "";
     QTest::newRow("unknown server: no file name")
-        << "" << "2" << year << QStringList{"2024/ZorvStk.gdb", "2024/ZorvHis.gdb"} << stock << "";
+        << ""
+        << "2" << year << QStringList{"2024/ZorvStk.gdb", "2024/ZorvHis.gdb"} << stock << "";
     QTest::newRow("Default GDB tests the stored files")
-        << "" << "0" << "Default GDB" << QStringList{"2024/ZorvStk.gdb", "2024/ZorvHis.gdb"}
-        << stock + "<purge>/ZorvStk.gdb" << "";
+        << ""
+        << "0"
+        << "Default GDB" << QStringList{"2024/ZorvStk.gdb", "2024/ZorvHis.gdb"}
+        << stock + "<purge>/ZorvStk.gdb"
+        << "";
     QTest::newRow("existing stock alias re-pointed, history file missing")
-        << "existing-stock.cfg" << "0" << year << QStringList{}
-        << history + "<purge>/2024/ZorvHis.gdb" << "stock-repointed.cfg";
+        << "existing-stock.cfg"
+        << "0" << year << QStringList{} << history + "<purge>/2024/ZorvHis.gdb"
+        << "stock-repointed.cfg";
 }
 
 void tst_Archive::shouldRefuseMissingFileInStandaloneMode()

@@ -1,5 +1,6 @@
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
+#include "dlg_ArchiveGDB.h"
 #include "FakeServices.h"
 #include "FileAliasEngine.h"
 #include "Keys.h"
@@ -7,7 +8,6 @@
 #include "SettingsHandle.h"
 #include "ShownText.h"
 #include "TestFiles.h"
-#include "dlg_ArchiveGDB.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,7 +68,8 @@ private Q_SLOTS:
 private:
     // A standalone production set whose purge folder holds `present`; `values` are added
     // (a null value is left out).
-    void writeSettings(const QStringList& present, const QList<QPair<const char*, QString>>& values);
+    void writeSettings(const QStringList& present,
+                       const QList<QPair<const char*, QString>>& values);
     QString stored(const char* key) const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -93,7 +94,8 @@ void tst_ArchiveDialog::init()
 void tst_ArchiveDialog::cleanup()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
+    QVERIFY(
+        std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
 }
 
 void tst_ArchiveDialog::writeSettings(const QStringList& present,
@@ -137,22 +139,24 @@ void tst_ArchiveDialog::shouldListYearFoldersAndSelectStoredEntry_data()
     const QString y2039 = QStringLiteral("2039 Archive GDB");
 
     QTest::newRow("no year folders") << QStringList{} << QString() << QStringList{def} << def;
-    QTest::newRow("year folders newest first") << QStringList{"2039/", "2041/", "2040/"} << QString()
+    QTest::newRow("year folders newest first")
+        << QStringList{"2039/", "2041/", "2040/"} << QString()
         << QStringList{def, "2041 Archive GDB", y2040, y2039} << def;
-    QTest::newRow("nineteen years back is the oldest") << QStringList{"2022/", "2021/"} << QString()
-        << QStringList{def, "2022 Archive GDB"} << def;
-    QTest::newRow("a future year is left out") << QStringList{"2042/", "2040/"} << QString()
-        << QStringList{def, y2040} << def;
-    QTest::newRow("a file named like a year is left out") << QStringList{"2040", "2039/"}
-        << QString() << QStringList{def, y2039} << def;
-    QTest::newRow("stored year selected") << QStringList{"2040/", "2039/"} << y2039
-        << QStringList{def, y2040, y2039} << y2039;
-    QTest::newRow("stored Default GDB selected") << QStringList{"2040/"} << def
-        << QStringList{def, y2040} << def;
-    QTest::newRow("stored year whose folder is gone") << QStringList{"2040/"} << y2039
-        << QStringList{def, y2040} << def;
-    QTest::newRow("stored year in another letter case") << QStringList{"2040/"}
-        << "2040 archive gdb" << QStringList{def, y2040} << def;
+    QTest::newRow("nineteen years back is the oldest")
+        << QStringList{"2022/", "2021/"} << QString() << QStringList{def, "2022 Archive GDB"}
+        << def;
+    QTest::newRow("a future year is left out")
+        << QStringList{"2042/", "2040/"} << QString() << QStringList{def, y2040} << def;
+    QTest::newRow("a file named like a year is left out")
+        << QStringList{"2040", "2039/"} << QString() << QStringList{def, y2039} << def;
+    QTest::newRow("stored year selected")
+        << QStringList{"2040/", "2039/"} << y2039 << QStringList{def, y2040, y2039} << y2039;
+    QTest::newRow("stored Default GDB selected")
+        << QStringList{"2040/"} << def << QStringList{def, y2040} << def;
+    QTest::newRow("stored year whose folder is gone")
+        << QStringList{"2040/"} << y2039 << QStringList{def, y2040} << def;
+    QTest::newRow("stored year in another letter case")
+        << QStringList{"2040/"} << "2040 archive gdb" << QStringList{def, y2040} << def;
 }
 
 void tst_ArchiveDialog::shouldListYearFoldersAndSelectStoredEntry()
@@ -205,9 +209,9 @@ void tst_ArchiveDialog::shouldRefuseWhileReRegisterIsOn()
     window.BitBtn5->click();
     QVERIFY(!driver.forced());
     QCOMPARE(driver.seen(), !refused);
-    const QStringList refusal{QStringLiteral(
-        "information: To enable view of Archive GDB, please do the following :-\r\n"
-        "1. Un-tick Re-Register GDB\r\n2. Save")};
+    const QStringList refusal{
+        QStringLiteral("information: To enable view of Archive GDB, please do the following :-\r\n"
+                       "1. Un-tick Re-Register GDB\r\n2. Save")};
     QCOMPARE(boxesOf(m_fake->boxes), refused ? refusal : QStringList());
 }
 
@@ -250,9 +254,9 @@ void tst_ArchiveDialog::shouldStoreChoiceAndRefreshHintAfterDialog()
     QFETCH(QString, storedAfter);
     QFETCH(QStringList, boxes);
 
-    writeSettings({"2040/ZorvStk.gdb", "2040/ZorvHis.gdb", "2039/", "Live/ZorvStk.gdb",
-                   "Live/ZorvHis.gdb"},
-                  {{Key::OS_SERVER, osServer}, {Key::ARCHIVE_GDB, stored}});
+    writeSettings(
+        {"2040/ZorvStk.gdb", "2040/ZorvHis.gdb", "2039/", "Live/ZorvStk.gdb", "Live/ZorvHis.gdb"},
+        {{Key::OS_SERVER, osServer}, {Key::ARCHIVE_GDB, stored}});
     TfrmConfigTools window(m_dir->filePath(QStringLiteral("calvex")), m_fake->services());
     QVERIFY(m_fake->boxes.shown.isEmpty());
     window.BitBtn5->setToolTip(QStringLiteral("stale"));

@@ -128,8 +128,8 @@ private:
     QList<QWidget*> remoteSet() const
     {
         const DatabasePage& p = *m_page;
-        return {p.edtServerName, p.DirRemoteC, p.edtPosAppR, p.edtPosHisR, p.edtPosStkR,
-                p.edtPosSysR};
+        return {p.edtServerName, p.DirRemoteC, p.edtPosAppR,
+                p.edtPosHisR,    p.edtPosStkR, p.edtPosSysR};
     }
     QList<QLineEdit*> localFiles() const
     {
@@ -240,9 +240,9 @@ void tst_DatabasePage::shouldPickTemporaryFile()
     QStringList filters;
     for (const FileFilter& f : call.filters)
         filters << f.description + QStringLiteral(" | ") + f.pattern;
-    QCOMPARE(filters, (QStringList{"Firebird Database Files (*.FDB) | *.FDB",
-                                   "Interbase Database Files (*.GDB) | *.GDB",
-                                   "All Files (*.*) | *"}));
+    QCOMPARE(filters,
+             (QStringList{"Firebird Database Files (*.FDB) | *.FDB",
+                          "Interbase Database Files (*.GDB) | *.GDB", "All Files (*.*) | *"}));
     QCOMPARE(call.startFile, QString());
     QCOMPARE(call.defaultSuffix, QString());
     QCOMPARE(m_page->edtPosTmp->text(), expected);
@@ -442,12 +442,18 @@ void tst_DatabasePage::shouldServeEveryFolderPictureOfWindow_data()
 {
     QTest::addColumn<QString>("picture");
     QTest::addColumn<QString>("field");
-    QTest::newRow("report folder") << "Image20" << "dedtReportPath";
-    QTest::newRow("picture folder") << "Image21" << "DirectoryEdit8";
-    QTest::newRow("log book folder") << "Image22" << "DirectoryEdit1";
-    QTest::newRow("database folder") << "Image12" << "DirLocalC";
-    QTest::newRow("purge folder") << "Image13" << "DirPurgeLocalC";
-    QTest::newRow("zero folder") << "Image14" << "DirZeroPath";
+    QTest::newRow("report folder") << "Image20"
+                                   << "dedtReportPath";
+    QTest::newRow("picture folder") << "Image21"
+                                    << "DirectoryEdit8";
+    QTest::newRow("log book folder") << "Image22"
+                                     << "DirectoryEdit1";
+    QTest::newRow("database folder") << "Image12"
+                                     << "DirLocalC";
+    QTest::newRow("purge folder") << "Image13"
+                                  << "DirPurgeLocalC";
+    QTest::newRow("zero folder") << "Image14"
+                                 << "DirZeroPath";
 }
 
 void tst_DatabasePage::shouldServeEveryFolderPictureOfWindow()

@@ -1,7 +1,7 @@
 // "Test GDB" on real Firebird: local files by the embedded engine, a private server on
 // 127.0.0.1, a peer that never answers, and an attach that hangs.
-#include "FirebirdFixture.h"
 #include "DatabaseTestHelpers.h"
+#include "FirebirdFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,13 +48,13 @@ private Q_SLOTS:
         QTest::newRow("database") << "database" << true
                                   << QStringList{"ODS 12.0", "page size 4096", "Firebird 3.0",
                                                  "embedded engine"};
-        QTest::newRow("missing file") << "missing" << false
-                                      << QStringList{"I/O error during \"open\" operation",
-                                                     "No such file or directory"};
-        QTest::newRow("not a database") << "junk" << false
-                                        << QStringList{"is not a valid database"};
-        QTest::newRow("empty file") << "empty" << false
-                                    << QStringList{"I/O error during \"read\" operation"};
+        QTest::newRow("missing file")
+            << "missing" << false
+            << QStringList{"I/O error during \"open\" operation", "No such file or directory"};
+        QTest::newRow("not a database")
+            << "junk" << false << QStringList{"is not a valid database"};
+        QTest::newRow("empty file")
+            << "empty" << false << QStringList{"I/O error during \"read\" operation"};
         QTest::newRow("folder") << "folder" << false << QStringList{"I/O error"};
         QTest::newRow("no database set") << "unset" << false << QStringList{"no database set"};
         // The client here would take the drive letter for the name of a server.
@@ -204,7 +204,8 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 30000);
             QCOMPARE(answerer.asked, 1);
             QCOMPARE(answerer.echo, QLineEdit::Password);
-            QVERIFY2(dialog->resultText(0).startsWith(QLatin1String("OK: ODS 12.0, page size 4096, server ")),
+            QVERIFY2(dialog->resultText(0).startsWith(
+                         QLatin1String("OK: ODS 12.0, page size 4096, server ")),
                      qPrintable(dialog->resultText(0)));
             QVERIFY(dialog->resultText(0).contains(QLatin1String("over the network")));
             QVERIFY2(dialog->resultText(1).contains(QLatin1String("I/O error")),
@@ -238,8 +239,9 @@ private Q_SLOTS:
         // With the server gone, the client's own network error.
         auto dialog = openDialog(targets.mid(0, 1));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isFinished(), 30000);
-        QVERIFY2(dialog->resultText(0).contains(QLatin1String("Unable to complete network request")),
-                 qPrintable(dialog->resultText(0)));
+        QVERIFY2(
+            dialog->resultText(0).contains(QLatin1String("Unable to complete network request")),
+            qPrintable(dialog->resultText(0)));
     }
 
     void shouldStayResponsiveAndCancelDuringASlowAttach()
@@ -247,8 +249,8 @@ private Q_SLOTS:
         SilentPeer peer;
         QVERIFY(peer.port() > 0);
         const QString silent = QStringLiteral("127.0.0.1/%1:/srv/pos/POSSYS.FDB").arg(peer.port());
-        auto dialog = openDialog({{QStringLiteral("POSSYS"), silent},
-                                  {QStringLiteral("POSHIS"), silent}});
+        auto dialog =
+            openDialog({{QStringLiteral("POSSYS"), silent}, {QStringLiteral("POSHIS"), silent}});
         QTRY_COMPARE(dialog->resultText(0), QStringLiteral("testing ..."));
         int ticks = 0;
         QTimer ticker;
@@ -307,8 +309,9 @@ private Q_SLOTS:
     {
         QSemaphore release;
         auto dialog = std::make_unique<DatabaseTestDialog>(
-            QList<AliasConnection>{{QStringLiteral("POSSYS"), QStringLiteral("/stalled/POSSYS.FDB")},
-                                   {QStringLiteral("POSHIS"), QStringLiteral("/stalled/POSHIS.FDB")}},
+            QList<AliasConnection>{
+                {QStringLiteral("POSSYS"), QStringLiteral("/stalled/POSSYS.FDB")},
+                {QStringLiteral("POSHIS"), QStringLiteral("/stalled/POSHIS.FDB")}},
             [&release] { return std::make_unique<StalledProbe>(&release); }, nullptr, 1);
         // Should a check fail, the stalled attaches return before what they use goes.
         const auto releaseAll = qScopeGuard([&] {

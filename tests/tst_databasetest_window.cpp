@@ -61,16 +61,18 @@ private Q_SLOTS:
         QVERIFY(dir.mkpath(QStringLiteral("Db")));
         for (const char* name : {"POSAPP", "POSHIS", "POSSTK", "POSSYS", "TRAINAPP", "TRAINHIS",
                                  "TRAINSTK", "TRAINSYS", "ZorvTmp"})
-            QCOMPARE(createDatabase(dir.filePath(QStringLiteral("Db/%1.FDB").arg(QLatin1String(name)))),
-                     QString());
+            QCOMPARE(
+                createDatabase(dir.filePath(QStringLiteral("Db/%1.FDB").arg(QLatin1String(name)))),
+                QString());
         const QString db = dir.filePath(QStringLiteral("Db/"));
         const QByteArray ini =
-            QStringLiteral("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=%1\r\nDEFAULT_SERVER=%1\r\n"
-                           "POS_PATH=%2\r\nPOSAPP_FILE=%2POSAPP.FDB\r\nPOSHIS_FILE=%2POSHIS.FDB\r\n"
-                           "POSSTK_FILE=%2POSSTK.FDB\r\nPOSSYS_FILE=%2gone.FDB\r\n"
-                           "TRAINAPP_FILE=%2TRAINAPP.FDB\r\nTRAINHIS_FILE=%2TRAINHIS.FDB\r\n"
-                           "TRAINSTK_FILE=%2TRAINSTK.FDB\r\nTRAINSYS_FILE=%2gone.FDB\r\n"
-                           "POSTMP_FILE=%2ZorvTmp.FDB\r\n")
+            QStringLiteral(
+                "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=%1\r\nDEFAULT_SERVER=%1\r\n"
+                "POS_PATH=%2\r\nPOSAPP_FILE=%2POSAPP.FDB\r\nPOSHIS_FILE=%2POSHIS.FDB\r\n"
+                "POSSTK_FILE=%2POSSTK.FDB\r\nPOSSYS_FILE=%2gone.FDB\r\n"
+                "TRAINAPP_FILE=%2TRAINAPP.FDB\r\nTRAINHIS_FILE=%2TRAINHIS.FDB\r\n"
+                "TRAINSTK_FILE=%2TRAINSTK.FDB\r\nTRAINSYS_FILE=%2gone.FDB\r\n"
+                "POSTMP_FILE=%2ZorvTmp.FDB\r\n")
                 .arg(production ? QStringLiteral("C") : QStringLiteral("T"), db)
                 .toLatin1();
         const QString iniPath = dir.filePath(QStringLiteral("Register.ini"));
@@ -84,8 +86,9 @@ private Q_SLOTS:
         QtFilePicker files;
         QtPause pause;
         SystemClock clock;
-        auto window = std::make_unique<TfrmConfigTools>(dir.filePath(QStringLiteral("calvex")),
-                                                        Services{&boxes, &folders, &files, &pause, &clock});
+        auto window =
+            std::make_unique<TfrmConfigTools>(dir.filePath(QStringLiteral("calvex")),
+                                              Services{&boxes, &folders, &files, &pause, &clock});
         window->show();
         auto* button = window->findChild<QPushButton*>(QStringLiteral("btnTestGDB"));
         QVERIFY(button);
@@ -100,9 +103,10 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
 
         // The system file keyed in the window, not yet stored, is the one tested.
-        QLineEdit* system = production ? window->databasePage->edtPosSys
-                                       : window->databasePage->edtTrainSys;
-        system->setText(db + (production ? QStringLiteral("POSSYS.FDB") : QStringLiteral("TRAINSYS.FDB")));
+        QLineEdit* system =
+            production ? window->databasePage->edtPosSys : window->databasePage->edtTrainSys;
+        system->setText(
+            db + (production ? QStringLiteral("POSSYS.FDB") : QStringLiteral("TRAINSYS.FDB")));
         const QByteArray stored = fileBytes(iniPath);
 
         // The dialog lives only while the button's handler runs: a guarded pointer tells that it
@@ -162,12 +166,11 @@ private Q_SLOTS:
         page.cbServer->setCurrentIndex(standalone ? 0 : 1);
         page.rgDatabase->setItemIndex(production ? 0 : 1);
         page.edtServerName->setText(QStringLiteral("DBHOST/3051"));
-        QLineEdit* const fields[] = {page.edtPosApp,    page.edtPosHis,    page.edtPosStk,
-                                     page.edtPosSys,    page.edtTrainApp,  page.edtTrainHis,
-                                     page.edtTrainStk,  page.edtTrainSys,  page.edtPosAppR,
-                                     page.edtPosHisR,   page.edtPosStkR,   page.edtPosSysR,
-                                     page.edtTrainAppR, page.edtTrainHisR, page.edtTrainStkR,
-                                     page.edtTrainSysR};
+        QLineEdit* const fields[] = {
+            page.edtPosApp,    page.edtPosHis,    page.edtPosStk,    page.edtPosSys,
+            page.edtTrainApp,  page.edtTrainHis,  page.edtTrainStk,  page.edtTrainSys,
+            page.edtPosAppR,   page.edtPosHisR,   page.edtPosStkR,   page.edtPosSysR,
+            page.edtTrainAppR, page.edtTrainHisR, page.edtTrainStkR, page.edtTrainSysR};
         int n = 0;
         for (QLineEdit* field : fields) {
             const QString file = dir.filePath(QStringLiteral("f%1.FDB").arg(n++));
@@ -188,8 +191,9 @@ private Q_SLOTS:
 
         QCOMPARE(tested.size(), 5);
         const QStringList order{"POSSYS", "POSHIS", "POSAPP", "POSSTK", "POSTMP"};
-        const QStringList lines = QString::fromLatin1(fileBytes(dir.filePath(QStringLiteral("DbAliases.cfg"))))
-                                      .split(QRegularExpression(QStringLiteral("\\r?\\n")));
+        const QStringList lines =
+            QString::fromLatin1(fileBytes(dir.filePath(QStringLiteral("DbAliases.cfg"))))
+                .split(QRegularExpression(QStringLiteral("\\r?\\n")));
         auto parametersOf = [&](const QString& alias) {
             QStringList found;
             bool inside = false;
@@ -216,8 +220,8 @@ private Q_SLOTS:
     void shouldBeDisabledWhileApplyRuns()
     {
         const QDir dir(m_dir->path());
-        for (const char* folder : {"Db", "Purge", "Report/Analysis", "Report/Form", "Report/Journal",
-                                   "Report/Listing", "Report/Misc"})
+        for (const char* folder : {"Db", "Purge", "Report/Analysis", "Report/Form",
+                                   "Report/Journal", "Report/Listing", "Report/Misc"})
             QVERIFY(dir.mkpath(QLatin1String(folder)));
         for (const char* name : {"POSAPP", "POSHIS", "POSSTK", "POSSYS"})
             QVERIFY(QFile(dir.filePath(QStringLiteral("Db/%1.FDB").arg(QLatin1String(name))))
@@ -225,13 +229,14 @@ private Q_SLOTS:
         QVERIFY(QFile(dir.filePath(QStringLiteral("Tmp.FDB"))).open(QIODevice::WriteOnly));
         const QString d = dir.path();
         const QByteArray ini =
-            QStringLiteral("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\nDEFAULT_SERVER=C\r\n"
-                           "POSAPP_FILE=%1/Db/POSAPP.FDB\r\nPOSHIS_FILE=%1/Db/POSHIS.FDB\r\n"
-                           "POSSTK_FILE=%1/Db/POSSTK.FDB\r\nPOSSYS_FILE=%1/Db/POSSYS.FDB\r\n"
-                           "POS_PURGE_PATH=%1/Purge\r\nPOSTMP_FILE=%1/Tmp.FDB\r\nSTOCK_PHOTO_PATH=\r\n"
-                           "[REPORT]\r\nANALYSIS=%1/Report/Analysis\r\nFORM=%1/Report/Form\r\n"
-                           "JOURNAL=%1/Report/Journal\r\nLISTING=%1/Report/Listing\r\n"
-                           "MISC=%1/Report/Misc\r\n")
+            QStringLiteral(
+                "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\nDEFAULT_SERVER=C\r\n"
+                "POSAPP_FILE=%1/Db/POSAPP.FDB\r\nPOSHIS_FILE=%1/Db/POSHIS.FDB\r\n"
+                "POSSTK_FILE=%1/Db/POSSTK.FDB\r\nPOSSYS_FILE=%1/Db/POSSYS.FDB\r\n"
+                "POS_PURGE_PATH=%1/Purge\r\nPOSTMP_FILE=%1/Tmp.FDB\r\nSTOCK_PHOTO_PATH=\r\n"
+                "[REPORT]\r\nANALYSIS=%1/Report/Analysis\r\nFORM=%1/Report/Form\r\n"
+                "JOURNAL=%1/Report/Journal\r\nLISTING=%1/Report/Listing\r\n"
+                "MISC=%1/Report/Misc\r\n")
                 .arg(d)
                 .toLatin1();
         {
@@ -245,8 +250,9 @@ private Q_SLOTS:
         SystemClock clock;
         QtFolderPicker folders; // never opened here
         QtFilePicker files;
-        auto window = std::make_unique<TfrmConfigTools>(dir.filePath(QStringLiteral("calvex")),
-                                                        Services{&boxes, &folders, &files, &pause, &clock});
+        auto window =
+            std::make_unique<TfrmConfigTools>(dir.filePath(QStringLiteral("calvex")),
+                                              Services{&boxes, &folders, &files, &pause, &clock});
         auto* button = window->findChild<QPushButton*>(QStringLiteral("btnTestGDB"));
         pause = RecordingPause(button);
         QVERIFY(button->isEnabled());

@@ -52,12 +52,18 @@ void tst_ErrorReporting::shouldAppendFullStopWhenLastCharacterSortsAfterIt_data(
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("letter") << "x" << "x.";
-    QTest::newRow("digit") << "abc1" << "abc1.";
-    QTest::newRow("exclamation mark") << "x!" << "x!";
-    QTest::newRow("full stop") << "x." << "x.";
-    QTest::newRow("blank") << "x " << "x ";
-    QTest::newRow("comma") << "a," << "a,";
+    QTest::newRow("letter") << "x"
+                            << "x.";
+    QTest::newRow("digit") << "abc1"
+                           << "abc1.";
+    QTest::newRow("exclamation mark") << "x!"
+                                      << "x!";
+    QTest::newRow("full stop") << "x."
+                               << "x.";
+    QTest::newRow("blank") << "x "
+                           << "x ";
+    QTest::newRow("comma") << "a,"
+                           << "a,";
     // Not only letters and digits sort after the full stop.
     QTest::newRow("slash, a folder path") << "Unable to write to /pos/"
                                           << "Unable to write to /pos/.";
@@ -65,7 +71,8 @@ void tst_ErrorReporting::shouldAppendFullStopWhenLastCharacterSortsAfterIt_data(
                            << "Server :.";
     QTest::newRow("closing bracket") << "[x]"
                                      << "[x].";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void tst_ErrorReporting::shouldAppendFullStopWhenLastCharacterSortsAfterIt()

@@ -2,18 +2,18 @@
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
 #include "FakeServices.h"
-#include "WidgetEdits.h"
 #include "FaultInjection.h"
 #include "IniDocument.h"
 #include "TestFiles.h"
+#include "WidgetEdits.h"
 #include "Widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QProgressBar>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QLocalServer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,7 +128,8 @@ void tst_FaultsWindow::runOk(FakeServices& fake, const std::function<void(int)>&
             duringPause(++pauses);
     };
     QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
-    if (!fake.boxes.shown.isEmpty() && fake.boxes.shown.last().kind == QLatin1String("application")) {
+    if (!fake.boxes.shown.isEmpty() &&
+        fake.boxes.shown.last().kind == QLatin1String("application")) {
         QVERIFY(window.isVisible());
         QVERIFY(barRestored(window));
     }
@@ -191,7 +192,8 @@ void tst_FaultsWindow::shouldLeaveOldOrNewValuesWhenDiskFillsDuringApply()
     {
         FakeServices fake;
         runOk(fake);
-        QCOMPARE(boxesOf(fake), QStringList{QStringLiteral("information: Calvex Update Completed.")});
+        QCOMPARE(boxesOf(fake),
+                 QStringList{QStringLiteral("information: Calvex Update Completed.")});
     }
     const QStringList newIni = keysOf(readAll(iniPath()));
     const QByteArray newCfg = readAll(cfgPath());
@@ -226,9 +228,10 @@ void tst_FaultsWindow::shouldLeaveOldOrNewValuesWhenDiskFillsDuringApply()
                  qPrintable(key));
     }
     if (!fake.boxes.shown.isEmpty() && fake.boxes.shown.last().kind == QLatin1String("application"))
-        QVERIFY2(fake.boxes.shown.last().text.startsWith(QLatin1String("Unable to write to ")) ||
-                     fake.boxes.shown.last().text.startsWith(QLatin1String("Cannot save the alias")),
-                 qPrintable(fake.boxes.shown.last().text));
+        QVERIFY2(
+            fake.boxes.shown.last().text.startsWith(QLatin1String("Unable to write to ")) ||
+                fake.boxes.shown.last().text.startsWith(QLatin1String("Cannot save the alias")),
+            qPrintable(fake.boxes.shown.last().text));
     QStringList left = QDir(shop()).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(QStringLiteral(".filler"));
     left.removeAll(QStringLiteral("Register.ini.bak"));
@@ -283,17 +286,17 @@ void tst_FaultsWindow::shouldEndApplyWithErrorWhenAliasFileIsSpecial()
 void tst_FaultsWindow::shouldRemoveStaleTemporariesAtStart()
 {
     layOutShop();
-    QVERIFY(createEntries(shop(), {".Register.ini.calvex-k9Xq2Z", ".DbAliases.cfg.calvex-Qw3rTy",
-                                   ".Register.ini.bak.calvex-a1B2c3", "Register.ini.bak",
-                                   "Register.ini.k9Xq2Z", "Register.ini.backup",
-                                   "DbAliases.cfg.SAVED1"}));
+    QVERIFY(createEntries(shop(),
+                          {".Register.ini.calvex-k9Xq2Z", ".DbAliases.cfg.calvex-Qw3rTy",
+                           ".Register.ini.bak.calvex-a1B2c3", "Register.ini.bak",
+                           "Register.ini.k9Xq2Z", "Register.ini.backup", "DbAliases.cfg.SAVED1"}));
     FakeServices fake;
     TfrmConfigTools window(shop() + QStringLiteral("/calvex"), fake.services());
     QCOMPARE(boxesOf(fake), QStringList());
-    QCOMPARE(QDir(shop()).entryList({"*Register.ini*", "*DbAliases.cfg*"},
-                                    QDir::Files | QDir::Hidden),
-             QStringList({"DbAliases.cfg", "DbAliases.cfg.SAVED1", "Register.ini",
-                          "Register.ini.backup", "Register.ini.bak", "Register.ini.k9Xq2Z"}));
+    QCOMPARE(
+        QDir(shop()).entryList({"*Register.ini*", "*DbAliases.cfg*"}, QDir::Files | QDir::Hidden),
+        QStringList({"DbAliases.cfg", "DbAliases.cfg.SAVED1", "Register.ini", "Register.ini.backup",
+                     "Register.ini.bak", "Register.ini.k9Xq2Z"}));
 }
 
 // OK keeps the settings as they were before it, and the first alias save the configuration, so a
@@ -303,7 +306,8 @@ void tst_FaultsWindow::shouldKeepBackupsOfBothFilesOnOk()
     layOutShop();
     const QByteArray ini = readAll(iniPath());
     const QByteArray cfg = readAll(cfgPath());
-    QVERIFY(QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(
+        QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QVERIFY(writeAll(iniPath() + ".bak", "older backup"));
 
     FakeServices fake;

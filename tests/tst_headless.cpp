@@ -341,9 +341,10 @@ void tst_Headless::shouldOpenEachAliasWithoutAWindow()
     // The demo's installation: real, empty databases made by the embedded engine.
     for (const char* file : {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB"})
         QVERIFY(QFile::remove(path(QLatin1String(file))));
-    QCOMPARE(QProcess::execute(QStringLiteral("bash"),
-                               {QStringLiteral(CALVEX_SOURCE_DIR "/scripts/demo-layout.sh"), dir()}),
-             0);
+    QCOMPARE(
+        QProcess::execute(QStringLiteral("bash"),
+                          {QStringLiteral(CALVEX_SOURCE_DIR "/scripts/demo-layout.sh"), dir()}),
+        0);
     if (!broken.isEmpty())
         QVERIFY(writeAll(path(broken), "no database"));
     const QByteArray ini = readAll(path("Register.ini"));
@@ -351,7 +352,8 @@ void tst_Headless::shouldOpenEachAliasWithoutAWindow()
     const Run tested = run({"--test", "--json"});
 
     QCOMPARE(tested.status, status);
-    const QJsonArray aliases = QJsonDocument::fromJson(tested.out).object().value("aliases").toArray();
+    const QJsonArray aliases =
+        QJsonDocument::fromJson(tested.out).object().value("aliases").toArray();
     QCOMPARE(aliases.size(), 5);
     QStringList opened;
     for (const QJsonValue& alias : aliases) {

@@ -49,8 +49,7 @@ void tst_IniDocument::shouldFollowProfileRulesAndKeepEveryOtherByte_data()
                  // A line break in a value must not smuggle lines into the file.
                  writes("Database", "server", "a\r\nb\n[Evil]\nx=y"),
                  reads("Database", "pos_path", "/srv/pos/Db/POSSYS.FDB"),
-                 reads("Database", "Server", "a  b [Evil] x=y"),
-                 readsNothing("Evil", "x")}
+                 reads("Database", "Server", "a  b [Evil] x=y"), readsNothing("Evil", "x")}
         << "names.expected.ini";
 
     QTest::newRow("a matching pair of quotes is dropped, anything else kept")
@@ -67,26 +66,18 @@ void tst_IniDocument::shouldFollowProfileRulesAndKeepEveryOtherByte_data()
 
     QTest::newRow("absent differs from empty")
         << "absent_empty.ini"
-        << Steps{reads("Values", "Empty", ""),
-                 reads("Values", "Blank", ""),
-                 readsNothing("Values", "NoEquals"),
-                 readsNothing("Values", "Missing"),
-                 readsNothing("Empty Section", "Empty"),
-                 readsNothing("Nowhere", "Empty"),
-                 writes("Values", "Empty", "filled"),
-                 writes("Empty Section", "First", "1"),
-                 reads("Values", "Empty", "filled"),
-                 reads("Empty Section", "First", "1")}
+        << Steps{reads("Values", "Empty", ""),           reads("Values", "Blank", ""),
+                 readsNothing("Values", "NoEquals"),     readsNothing("Values", "Missing"),
+                 readsNothing("Empty Section", "Empty"), readsNothing("Nowhere", "Empty"),
+                 writes("Values", "Empty", "filled"),    writes("Empty Section", "First", "1"),
+                 reads("Values", "Empty", "filled"),     reads("Empty Section", "First", "1")}
         << "absent_empty.expected.ini";
 
     QTest::newRow("at most 2047 characters are returned, quotes dropped first")
         << "long_values.ini"
-        << Steps{reads("Long", "Exact", digits(2047)),
-                 reads("Long", "Over", digits(2047)),
-                 reads("Long", "Quoted", digits(2047)),
-                 reads("Long", "Huge", digits(2047)),
-                 writes("Long", "Huge", "short"),
-                 reads("Long", "After", "end")}
+        << Steps{reads("Long", "Exact", digits(2047)),  reads("Long", "Over", digits(2047)),
+                 reads("Long", "Quoted", digits(2047)), reads("Long", "Huge", digits(2047)),
+                 writes("Long", "Huge", "short"),       reads("Long", "After", "end")}
         << "long_values.expected.ini";
 
     // Counted in characters: a cut in bytes would split a letter of a UTF-8 text.
@@ -96,21 +87,18 @@ void tst_IniDocument::shouldFollowProfileRulesAndKeepEveryOtherByte_data()
         << "long_letters.ini";
 
     QTest::newRow("new key at the end of its section, new section at the end of the file")
-        << "placement.ini"
-        << Steps{writes("Database", "Protocol", "TCP"),
-                 writes("Paths", "Backup", "/opt/pos/Backup"),
-                 writes("Report", "Kind", "Daily"),
-                 writes("Report", "Copies", "2"),
-                 reads("database", "protocol", "TCP"),
-                 reads("report", "copies", "2")}
+        << "placement.ini" << Steps{writes("Database", "Protocol", "TCP"),
+                                    writes("Paths", "Backup", "/opt/pos/Backup"),
+                                    writes("Report", "Kind", "Daily"),
+                                    writes("Report", "Copies", "2"),
+                                    reads("database", "protocol", "TCP"),
+                                    reads("report", "copies", "2")}
         << "placement.expected.ini";
 
     QTest::newRow("a last line without a line break gets one before anything is added")
         << "no_final_newline.ini"
-        << Steps{reads("Database", "Server", "Local"),
-                 writes("Database", "Server", "Remote"),
-                 writes("Database", "Path", "/opt/pos"),
-                 writes("Other", "Key", "value")}
+        << Steps{reads("Database", "Server", "Local"), writes("Database", "Server", "Remote"),
+                 writes("Database", "Path", "/opt/pos"), writes("Other", "Key", "value")}
         << "no_final_newline.expected.ini";
 
     QTest::newRow("a last line without a line break gets one before a new section")
@@ -119,28 +107,21 @@ void tst_IniDocument::shouldFollowProfileRulesAndKeepEveryOtherByte_data()
 
     QTest::newRow("first matching section and key win, the first is replaced")
         << "duplicates.ini"
-        << Steps{reads("database", "SERVER", "First"),
-                 readsNothing("Database", "Only"),
-                 writes("DataBase", "SERVER", "Changed"),
-                 writes("Database", "Only", "Added"),
-                 reads("Database", "Server", "Changed"),
-                 reads("Database", "Only", "Added")}
+        << Steps{reads("database", "SERVER", "First"),    readsNothing("Database", "Only"),
+                 writes("DataBase", "SERVER", "Changed"), writes("Database", "Only", "Added"),
+                 reads("Database", "Server", "Changed"),  reads("Database", "Only", "Added")}
         << "duplicates.expected.ini";
 
     QTest::newRow("a file with LF line ends keeps them")
         << "lf_only.ini"
-        << Steps{writes("Database", "Server", "Remote"),
-                 writes("Database", "Path", "/opt/pos"),
-                 writes("New", "Key", "value"),
-                 reads("Database", "Server", "Remote")}
+        << Steps{writes("Database", "Server", "Remote"), writes("Database", "Path", "/opt/pos"),
+                 writes("New", "Key", "value"), reads("Database", "Server", "Remote")}
         << "lf_only.expected.ini";
 
     QTest::newRow("a missing file is created by the first write, with CRLF")
         << ""
-        << Steps{readsNothing("Database", "Pos_Path"),
-                 writes("Database", "Pos_Path", "/opt/pos"),
-                 writes("database", "Server", "Local"),
-                 reads("DATABASE", "pos_path", "/opt/pos")}
+        << Steps{readsNothing("Database", "Pos_Path"), writes("Database", "Pos_Path", "/opt/pos"),
+                 writes("database", "Server", "Local"), reads("DATABASE", "pos_path", "/opt/pos")}
         << "created.expected.ini";
 
     // Files as editors produce them: read, one write, then the exact bytes.
@@ -168,17 +149,14 @@ void tst_IniDocument::shouldFollowProfileRulesAndKeepEveryOtherByte_data()
         << "golden/utf16le_bom.expected.ini";
     QTest::newRow("golden: lone CR line ends")
         << "golden/cr_only.ini"
-        << Steps{reads("DATABASE", "DEFAULT", "C"),
-                 reads("DATABASE", "POS_PATH", "/opt/pos/Db"),
+        << Steps{reads("DATABASE", "DEFAULT", "C"), reads("DATABASE", "POS_PATH", "/opt/pos/Db"),
                  reads("REPORT", "PATH", "/opt/pos/Report"),
                  writes("REPORT", "LOG", "/opt/pos/Log")}
         << "golden/cr_only.expected.ini";
     QTest::newRow("golden: mixed line ends, no final line end")
         << "golden/mixed.ini"
-        << Steps{reads("DATABASE", "DEFAULT", "C"),
-                 reads("DATABASE", "POS_PATH", "/opt/pos/Db"),
-                 reads("REPORT", "PATH", "/opt/pos/Report"),
-                 reads("REPORT", "LOG", "/opt/pos/Log"),
+        << Steps{reads("DATABASE", "DEFAULT", "C"), reads("DATABASE", "POS_PATH", "/opt/pos/Db"),
+                 reads("REPORT", "PATH", "/opt/pos/Report"), reads("REPORT", "LOG", "/opt/pos/Log"),
                  writes("REPORT", "LOG_EXT", "000")}
         << "golden/mixed.expected.ini";
 }

@@ -82,14 +82,16 @@ void tst_Keyboard::shouldReachEntriesAndPicturesInTabOrder_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QStringList>("expected");
-    const QStringList nav{"BitBtn2", "bbtnCancel", "LabelDatabase", "LabelDirectories", "LabelModules"};
-    QTest::newRow("database page") << "LabelDatabase"
-        << nav + QStringList{"cbServer", "DirLocalC", "Image12", "BitBtn6", "DirPurgeLocalC",
-                             "cbPurgeLocalC", "Image13", "DirZeroPath", "Image14", "edtPosTmp",
-                             "CheckBox4", "Image15"};
-    QTest::newRow("directories page") << "LabelDirectories"
-        << nav + QStringList{"dedtReportPath", "Image20", "Image21",
-                             "DirectoryEdit1", "Image22", "CurrencyEdit1"};
+    const QStringList nav{"BitBtn2", "bbtnCancel", "LabelDatabase", "LabelDirectories",
+                          "LabelModules"};
+    QTest::newRow("database page")
+        << "LabelDatabase"
+        << nav + QStringList{"cbServer",       "DirLocalC",     "Image12",   "BitBtn6",
+                             "DirPurgeLocalC", "cbPurgeLocalC", "Image13",   "DirZeroPath",
+                             "Image14",        "edtPosTmp",     "CheckBox4", "Image15"};
+    QTest::newRow("directories page")
+        << "LabelDirectories" << nav + QStringList{"dedtReportPath", "Image20", "Image21",
+                                                   "DirectoryEdit1", "Image22", "CurrencyEdit1"};
     QTest::newRow("modules page") << "LabelModules"
                                   << nav + QStringList{"ComboBox1", "edtSetupini",
                                                        "edtSetupiniBrowse", "CheckBox10"};
@@ -108,8 +110,9 @@ void tst_Keyboard::shouldReachEntriesAndPicturesInTabOrder()
     for (const QString& name : chain)
         if (at < expected.size() && name == expected.at(at))
             ++at;
-    QVERIFY2(at == expected.size(),
-             qPrintable(QStringLiteral("missing %1 in %2").arg(expected.value(at), chain.join(' '))));
+    QVERIFY2(
+        at == expected.size(),
+        qPrintable(QStringLiteral("missing %1 in %2").arg(expected.value(at), chain.join(' '))));
 }
 
 void tst_Keyboard::shouldActivateByKey_data()
@@ -123,21 +126,35 @@ void tst_Keyboard::shouldActivateByKey_data()
         {"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}};
     for (const auto& [keyName, key] : keys) {
         auto row = [&](const char* what) -> QTestData& {
-            return QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(what), QLatin1String(keyName))));
+            return QTest::newRow(qPrintable(
+                QStringLiteral("%1, %2").arg(QLatin1String(what), QLatin1String(keyName))));
         };
-        row("directories entry") << "LabelDatabase" << "LabelDirectories" << key << "page DirectoriesPage";
-        row("modules entry") << "LabelDatabase" << "LabelModules" << key << "page ModulesPage";
-        row("database entry") << "LabelDirectories" << "LabelDatabase" << key << "page DatabasePage";
-        row("database folder picture") << "LabelDatabase" << "Image12" << key << "folder picker";
-        row("purge picture") << "LabelDatabase" << "Image13" << key << "folder picker";
-        row("zero path picture") << "LabelDatabase" << "Image14" << key << "folder picker";
-        row("temporary file picture") << "LabelDatabase" << "Image15" << key << "file picker";
-        row("report picture") << "LabelDirectories" << "Image20" << key << "folder picker";
-        row("stock picture picture") << "LabelDirectories" << "Image21" << key << "folder picker";
-        row("log book picture") << "LabelDirectories" << "Image22" << key << "folder picker";
-        row(">>") << "LabelDatabase" << "BitBtn6" << key << "file names";
-        row("OK") << "LabelDatabase" << "BitBtn2" << key << "apply";
-        row("Cancel") << "LabelDatabase" << "bbtnCancel" << key << "closed";
+        row("directories entry") << "LabelDatabase"
+                                 << "LabelDirectories" << key << "page DirectoriesPage";
+        row("modules entry") << "LabelDatabase"
+                             << "LabelModules" << key << "page ModulesPage";
+        row("database entry") << "LabelDirectories"
+                              << "LabelDatabase" << key << "page DatabasePage";
+        row("database folder picture") << "LabelDatabase"
+                                       << "Image12" << key << "folder picker";
+        row("purge picture") << "LabelDatabase"
+                             << "Image13" << key << "folder picker";
+        row("zero path picture") << "LabelDatabase"
+                                 << "Image14" << key << "folder picker";
+        row("temporary file picture") << "LabelDatabase"
+                                      << "Image15" << key << "file picker";
+        row("report picture") << "LabelDirectories"
+                              << "Image20" << key << "folder picker";
+        row("stock picture picture") << "LabelDirectories"
+                                     << "Image21" << key << "folder picker";
+        row("log book picture") << "LabelDirectories"
+                                << "Image22" << key << "folder picker";
+        row(">>") << "LabelDatabase"
+                  << "BitBtn6" << key << "file names";
+        row("OK") << "LabelDatabase"
+                  << "BitBtn2" << key << "apply";
+        row("Cancel") << "LabelDatabase"
+                      << "bbtnCancel" << key << "closed";
     }
 }
 
@@ -166,7 +183,8 @@ void tst_Keyboard::shouldActivateByKey()
     } else if (effect == QLatin1String("file picker")) {
         QCOMPARE(m_fake->files.calls.size(), 1);
     } else if (effect == QLatin1String("file names")) {
-        QCOMPARE(m_window->databasePage->edtPosApp->text(), QStringLiteral("/srv/pos/Db/POSAPP.FDB"));
+        QCOMPARE(m_window->databasePage->edtPosApp->text(),
+                 QStringLiteral("/srv/pos/Db/POSAPP.FDB"));
     } else if (effect == QLatin1String("apply")) {
         // Apply ran: its first check reports the missing purge folder.
         QCOMPARE(m_fake->boxes.shown.size(), 1);
@@ -252,8 +270,10 @@ void tst_Keyboard::shouldChangeNothingOnClickOfEntryOnView_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("field");
-    QTest::newRow("directories, report path") << "LabelDirectories" << "dedtReportPath";
-    QTest::newRow("database, folder") << "LabelDatabase" << "DirLocalC";
+    QTest::newRow("directories, report path") << "LabelDirectories"
+                                              << "dedtReportPath";
+    QTest::newRow("database, folder") << "LabelDatabase"
+                                      << "DirLocalC";
 }
 
 void tst_Keyboard::shouldChangeNothingOnClickOfEntryOnView()

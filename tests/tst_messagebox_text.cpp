@@ -14,7 +14,8 @@
 
 namespace {
 
-const QString Markup = QStringLiteral("Unable to write to <b>big</b><img src=x>\r\nnext line &amp; more");
+const QString Markup =
+    QStringLiteral("Unable to write to <b>big</b><img src=x>\r\nnext line &amp; more");
 
 struct SeenBox
 {
@@ -79,10 +80,14 @@ void tst_MessageBoxText::shouldShowPlainText_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("error") << "error" << "Error" << Markup;
-    QTest::newRow("information") << "information" << "Information" << Markup;
-    QTest::newRow("application error") << "application" << "Calvex" << Markup;
-    QTest::newRow("reported error") << "reported" << "Calvex" << Markup + QLatin1Char('.');
+    QTest::newRow("error") << "error"
+                           << "Error" << Markup;
+    QTest::newRow("information") << "information"
+                                 << "Information" << Markup;
+    QTest::newRow("application error") << "application"
+                                       << "Calvex" << Markup;
+    QTest::newRow("reported error") << "reported"
+                                    << "Calvex" << Markup + QLatin1Char('.');
 }
 
 void tst_MessageBoxText::shouldShowPlainText()

@@ -2,10 +2,10 @@
 // window is drawn and the pixels of each text are measured against their background.
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
+#include "dlg_ArchiveGDB.h"
 #include "FileAliasEngine.h"
 #include "SettingsFile.h"
 #include "WindowFixture.h"
-#include "dlg_ArchiveGDB.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -50,7 +50,8 @@ double luminance(QRgb rgb)
         const double s = c / 255.0;
         return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
 }
 
 double contrast(QRgb a, QRgb b)
@@ -137,13 +138,15 @@ QRect textArea(QWidget* w)
         opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
         opt.textAlignment = group->alignment();
         opt.lineWidth = 1;
-        return group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+        return group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel,
+                                              group);
     }
     if (auto* list = qobject_cast<QComboBox*>(w)) {
         QStyleOptionComboBox opt;
         opt.initFrom(list);
         opt.editable = list->isEditable();
-        return list->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, list);
+        return list->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                             QStyle::SC_ComboBoxEditField, list);
     }
     if (qobject_cast<QLineEdit*>(w))
         return w->rect().adjusted(3, 3, -3, -3);
@@ -228,9 +231,11 @@ void tst_Palette::shouldKeepEveryTextReadable_data()
                 for (const char* mode : {"LOCAL", "REMOTE"}) {
                     if (qstrcmp(mode, "REMOTE") == 0 && qstrcmp(entry, "LabelDatabase") != 0)
                         continue;
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3, %4")
-                                                 .arg(QLatin1String(style), dark ? "dark" : "standard", entry, mode)))
-                        << QString::fromLatin1(style) << dark << QByteArray(mode) << QString::fromLatin1(entry);
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1, %2, %3, %4")
+                            .arg(QLatin1String(style), dark ? "dark" : "standard", entry, mode)))
+                        << QString::fromLatin1(style) << dark << QByteArray(mode)
+                        << QString::fromLatin1(entry);
                 }
 }
 
@@ -260,8 +265,9 @@ void tst_Palette::shouldKeepEveryTextReadable()
         ++measured;
         if (ratio < 3.0)
             unreadable.append(QStringLiteral("%1 (%2:1 on %3)")
-                                  .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                                 : w->objectName())
+                                  .arg(w->objectName().isEmpty()
+                                           ? QString::fromLatin1(w->metaObject()->className())
+                                           : w->objectName())
                                   .arg(ratio, 0, 'f', 1)
                                   .arg(QColor(background).name()));
     }
@@ -291,7 +297,8 @@ void tst_Palette::shouldDrawRowCaptionsInReadableGrey()
             const QColor text = label->palette().color(QPalette::WindowText);
             const QColor under = page->palette().color(QPalette::Window);
             QVERIFY2(label->font().bold(), qPrintable(label->text()));
-            QVERIFY2(text.red() == text.green() && text.green() == text.blue(), qPrintable(text.name()));
+            QVERIFY2(text.red() == text.green() && text.green() == text.blue(),
+                     qPrintable(text.name()));
             QVERIFY2(under == QColor(Qt::white), qPrintable(under.name()));
             QVERIFY2(contrast(text.rgb(), under.rgb()) >= 4.5,
                      qPrintable(label->text() + QStringLiteral(" in ") + text.name()));
@@ -319,7 +326,9 @@ void tst_Palette::shouldHighlightArchiveEntryReadably()
     useLook(style, dark);
     const QString purge = m_dir->filePath(QStringLiteral("Purge"));
     QVERIFY(createEntries(purge, {QStringLiteral("2026/"), QStringLiteral("2025/")}));
-    QVERIFY(writeAll(iniPath(), QByteArray(Filled).replace("%MODE%", "LOCAL").replace("%PURGE%", purge.toUtf8())));
+    QVERIFY(
+        writeAll(iniPath(),
+                 QByteArray(Filled).replace("%MODE%", "LOCAL").replace("%PURGE%", purge.toUtf8())));
     auto settings = SettingsFile::open(iniPath());
     FileAliasEngine engine(m_dir->filePath(QStringLiteral("DbAliases.cfg")));
     {
@@ -340,16 +349,22 @@ void tst_Palette::shouldHighlightArchiveEntryReadably()
 
         const QImage shot = view->viewport()->grab().toImage();
         const qreal dpr = shot.devicePixelRatio();
-        auto area = [&](const QRect& r) { return shot.copy(QRect(r.topLeft() * dpr, r.size() * dpr)); };
+        auto area = [&](const QRect& r) {
+            return shot.copy(QRect(r.topLeft() * dpr, r.size() * dpr));
+        };
         QRgb rowBackground, listBackground;
         const double onRow = textContrast(area(row.adjusted(2, 1, -2, -1)), &rowBackground);
-        const double onList = textContrast(area(view->visualRect(view->model()->index(2, 0)).adjusted(2, 1, -2, -1)),
-                                           &listBackground);
-        QVERIFY2(onRow >= 4.5, qPrintable(QStringLiteral("%1:1 on %2").arg(onRow).arg(QColor(rowBackground).name())));
+        const double onList =
+            textContrast(area(view->visualRect(view->model()->index(2, 0)).adjusted(2, 1, -2, -1)),
+                         &listBackground);
+        QVERIFY2(
+            onRow >= 4.5,
+            qPrintable(QStringLiteral("%1:1 on %2").arg(onRow).arg(QColor(rowBackground).name())));
         QVERIFY2(onList >= 4.5, qPrintable(QStringLiteral("%1:1").arg(onList)));
         // The hovered entry stands out from the others.
         QVERIFY2(contrast(rowBackground, listBackground) >= 3.0,
-                 qPrintable(QColor(rowBackground).name() + QStringLiteral(" in ") + QColor(listBackground).name()));
+                 qPrintable(QColor(rowBackground).name() + QStringLiteral(" in ") +
+                            QColor(listBackground).name()));
         list->hidePopup();
     }
     settings.reset();

@@ -37,11 +37,10 @@ void tst_ProfileRules::shouldEndLinesAtCrLfLfAndLoneCr_data()
 {
     addColumns();
 
-    QTest::newRow("CR only")
-        << QByteArray("[S]\rA=1\rB=2\r")
-        << Steps{reads("S", "A", "1"), reads("S", "B", "2"), writes("S", "B", "3"),
-                 writes("S", "C", "4")}
-        << QByteArray("[S]\rA=1\rB=3\rC=4\r");
+    QTest::newRow("CR only") << QByteArray("[S]\rA=1\rB=2\r")
+                             << Steps{reads("S", "A", "1"), reads("S", "B", "2"),
+                                      writes("S", "B", "3"), writes("S", "C", "4")}
+                             << QByteArray("[S]\rA=1\rB=3\rC=4\r");
     QTest::newRow("a lone CR ends the value and opens the next section")
         << QByteArray("[S]\rA=1\r[T]\rA=2")
         << Steps{reads("S", "A", "1"), reads("T", "A", "2"), writes("T", "B", "3")}
@@ -55,12 +54,10 @@ void tst_ProfileRules::shouldEndLinesAtCrLfLfAndLoneCr_data()
         << Steps{reads("S", "C", "3"), writes("S", "A", "x"), writes("S", "D", "4")}
         << QByteArray("[S]\nA=x\r\nB=2\rC=3\nD=4\n");
     QTest::newRow("CR CR LF is a lone CR and a CRLF")
-        << QByteArray("[S]\r\r\nA=1\r\r\n")
-        << Steps{reads("S", "A", "1"), writes("S", "B", "2")}
+        << QByteArray("[S]\r\r\nA=1\r\r\n") << Steps{reads("S", "A", "1"), writes("S", "B", "2")}
         << QByteArray("[S]\r\r\nA=1\rB=2\r\r\n");
     QTest::newRow("LF CR is two line ends")
-        << QByteArray("[S]\n\rA=1\n\r")
-        << Steps{reads("S", "A", "1"), writes("S", "A", "2")}
+        << QByteArray("[S]\n\rA=1\n\r") << Steps{reads("S", "A", "1"), writes("S", "A", "2")}
         << QByteArray("[S]\n\rA=2\n\r");
     QTest::newRow("a write lands in the section the CR opened")
         << QByteArray("[DATABASE]\rSERVER=A\r[REPORT]\rPATH=/r\r")
@@ -96,15 +93,14 @@ void tst_ProfileRules::shouldKeepEveryByteOfTheFilesEncoding_data()
                        QStringLiteral("\u20ac\u0081\u0160\u008d\u008f\u0090\u009d\u0178"))}
         << QByteArray("[S]\r\nK=\x80\x81\x8a\x8d\x8f\x90\x9d\x9f\r\n");
     QTest::newRow("every byte from 0x80 to 0xFF round-trips through a read and a write")
-        << QByteArray("[S]\r\nK=" + byteRange(0x80, 0xff) + "\r\n")
-        << Steps{copies("S", "K", "C")}
+        << QByteArray("[S]\r\nK=" + byteRange(0x80, 0xff) + "\r\n") << Steps{copies("S", "K", "C")}
         << QByteArray("[S]\r\nK=" + byteRange(0x80, 0xff) + "\r\nC=" + byteRange(0x80, 0xff) +
                       "\r\n");
     QTest::newRow("control bytes round-trip")
         << QByteArray("[S]\r\nK=a" + byteRange(0x01, 0x08) + byteRange(0x0e, 0x1f) + "\x7f\r\n")
         << Steps{copies("S", "K", "C")}
-        << QByteArray("[S]\r\nK=a" + byteRange(0x01, 0x08) + byteRange(0x0e, 0x1f) +
-                      "\x7f\r\nC=a" + byteRange(0x01, 0x08) + byteRange(0x0e, 0x1f) + "\x7f\r\n");
+        << QByteArray("[S]\r\nK=a" + byteRange(0x01, 0x08) + byteRange(0x0e, 0x1f) + "\x7f\r\nC=a" +
+                      byteRange(0x01, 0x08) + byteRange(0x0e, 0x1f) + "\x7f\r\n");
     QTest::newRow("a UTF-8 byte-order mark does not hide the first section")
         << QByteArray("\xef\xbb\xbf[DATABASE]\r\nDEFAULT=C\r\nSERVER_NAME=caf\xc3\xa9\r\n")
         << Steps{reads("DATABASE", "DEFAULT", "C"),
@@ -161,9 +157,11 @@ void tst_ProfileRules::shouldTakeSectionNameUpToTheLastBracket_data()
         << Steps{reads("DB", "K", "1"), writes("db", "K", "2")}
         << QByteArray(" \t[\v DB \f]\x0b\r\nK=2\r\n");
     QTest::newRow("a no-break space is part of the name")
-        << QByteArray("[\xa0" "DB]\r\nK=1\r\n")
+        << QByteArray("[\xa0"
+                      "DB]\r\nK=1\r\n")
         << Steps{readsNothing("DB", "K"), reads(QStringLiteral("\u00a0DB"), "K", "1")}
-        << QByteArray("[\xa0" "DB]\r\nK=1\r\n");
+        << QByteArray("[\xa0"
+                      "DB]\r\nK=1\r\n");
 }
 
 void tst_ProfileRules::shouldTakeSectionNameUpToTheLastBracket()
@@ -254,17 +252,16 @@ void tst_ProfileRules::shouldReadValuesLikeTheProfileFunctions_data()
                                      "Lone='\r\n";
     const QByteArray values(valuesText, sizeof valuesText - 1);
     QTest::newRow("a NUL ends the value; one outer pair of quotes; blanks trimmed")
-        << values
-        << Steps{reads("S", "Nul", "ab"),
-                 reads("S", "NulInQuotes", "\"ab"),
-                 reads("S", "NulFirst", ""),
-                 reads("S", "Pair", "x"),
-                 reads("S", "Doubled", "\"x\""),
-                 reads("S", "Spaced", " a "),
-                 reads("S", "Blanks", "v"),
-                 reads("S", "NoBreak", QStringLiteral("\u00a0v\u00a0")),
-                 reads("S", "Empty", ""),
-                 reads("S", "Lone", "'")}
+        << values << Steps{reads("S", "Nul", "ab"),
+                           reads("S", "NulInQuotes", "\"ab"),
+                           reads("S", "NulFirst", ""),
+                           reads("S", "Pair", "x"),
+                           reads("S", "Doubled", "\"x\""),
+                           reads("S", "Spaced", " a "),
+                           reads("S", "Blanks", "v"),
+                           reads("S", "NoBreak", QStringLiteral("\u00a0v\u00a0")),
+                           reads("S", "Empty", ""),
+                           reads("S", "Lone", "'")}
         << values;
     QTest::newRow("a line break in a written value is flattened")
         << QByteArray("[S]\r\nK=1\r\n")

@@ -1,7 +1,7 @@
 #include "Errors.h"
-#include "SettingsFile.h"
 #include "FaultInjection.h"
 #include "FileContent.h"
+#include "SettingsFile.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -177,8 +177,8 @@ void tst_SettingsFile::shouldDecodeBooleansLikeProfileIntegers()
     const std::optional<QString> value = present ? std::optional(stored) : std::nullopt;
     if (present) {
         const auto parsed = parseProfileInteger(stored);
-        QCOMPARE(parsed ? QVariant(*parsed) : QVariant(), integer.isNull() ? integer
-                                                               : QVariant(integer.toLongLong()));
+        QCOMPARE(parsed ? QVariant(*parsed) : QVariant(),
+                 integer.isNull() ? integer : QVariant(integer.toLongLong()));
     }
     QCOMPARE(decodeBoolean(value, false), whenDefaultFalse);
     QCOMPARE(decodeBoolean(value, true), whenDefaultTrue);
@@ -362,8 +362,7 @@ void tst_SettingsFile::shouldWriteInPlaceInReadOnlyFolder()
     }
     QVERIFY(::chmod(QFile::encodeName(m_folder).constData(), 0555) == 0);
 
-    QCOMPARE(asUnprivileged([this] { return writeOutcome(m_path); }),
-             QStringLiteral("(written)"));
+    QCOMPARE(asUnprivileged([this] { return writeOutcome(m_path); }), QStringLiteral("(written)"));
     QCOMPARE(contentOf(m_path), Written);
     QCOMPARE(QDir(m_folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Register.ini")});

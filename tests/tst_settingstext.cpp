@@ -1,6 +1,6 @@
 #include "Errors.h"
-#include "SettingsFile.h"
 #include "FileContent.h"
+#include "SettingsFile.h"
 #include "TestFiles.h"
 
 #include <QFile>
@@ -58,18 +58,28 @@ void tst_SettingsText::shouldReturnDefaultTextAsTheProfileFunctionsDo_data()
     QTest::addColumn<QString>("defaultText");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << "C" << "C";
-    QTest::newRow("trailing spaces removed") << "abc   " << "abc";
-    QTest::newRow("leading spaces kept") << "  abc" << "  abc";
-    QTest::newRow("the first character is never removed") << "   " << " ";
-    QTest::newRow("only spaces are removed, not tabs") << "abc \t" << "abc \t";
-    QTest::newRow("one outer pair of quotes removed") << "\"a b\"" << "a b";
-    QTest::newRow("quotes removed after the spaces") << "'a'  " << "a";
-    QTest::newRow("a lone quote stays") << "\"" << "\"";
-    QTest::newRow("unmatched quotes stay") << "\"a'" << "\"a'";
-    QTest::newRow("an empty pair gives empty text") << "\"\"" << "";
-    QTest::newRow("cut at 2047 characters") << QString(3000, QLatin1Char('x'))
-                                            << QString(2047, QLatin1Char('x'));
+    QTest::newRow("plain") << "C"
+                           << "C";
+    QTest::newRow("trailing spaces removed") << "abc   "
+                                             << "abc";
+    QTest::newRow("leading spaces kept") << "  abc"
+                                         << "  abc";
+    QTest::newRow("the first character is never removed") << "   "
+                                                          << " ";
+    QTest::newRow("only spaces are removed, not tabs") << "abc \t"
+                                                       << "abc \t";
+    QTest::newRow("one outer pair of quotes removed") << "\"a b\""
+                                                      << "a b";
+    QTest::newRow("quotes removed after the spaces") << "'a'  "
+                                                     << "a";
+    QTest::newRow("a lone quote stays") << "\""
+                                        << "\"";
+    QTest::newRow("unmatched quotes stay") << "\"a'"
+                                           << "\"a'";
+    QTest::newRow("an empty pair gives empty text") << "\"\""
+                                                    << "";
+    QTest::newRow("cut at 2047 characters")
+        << QString(3000, QLatin1Char('x')) << QString(2047, QLatin1Char('x'));
     QTest::newRow("quotes removed before the cut")
         << '"' + QString(2047, QLatin1Char('x')) + '"' << QString(2047, QLatin1Char('x'));
 }
@@ -155,19 +165,17 @@ void tst_SettingsText::shouldLeaveFileUntouchedWhenWriteChangesNothing_data()
                                 << QByteArray();
     QTest::newRow("same value, spacing around it")
         << QByteArray("[Database]\r\nServer =  Local \t\r\n") << "Local" << QByteArray();
-    QTest::newRow("same quoted value") << QByteArray("[Database]\r\nServer=\"a b\"\r\n")
-                                       << "\"a b\"" << QByteArray();
+    QTest::newRow("same quoted value")
+        << QByteArray("[Database]\r\nServer=\"a b\"\r\n") << "\"a b\"" << QByteArray();
     QTest::newRow("same Windows-1252 text") << QByteArray("[Database]\r\nServer=caf\xe9\r\n")
                                             << QStringLiteral("caf\u00e9") << QByteArray();
     QTest::newRow("only the first key counts")
-        << QByteArray("[Database]\r\nServer=Local\r\nServer=Remote\r\n") << "Local"
-        << QByteArray();
+        << QByteArray("[Database]\r\nServer=Local\r\nServer=Remote\r\n") << "Local" << QByteArray();
     QTest::newRow("other letter case is a change")
         << QByteArray("[Database]\r\nServer=Local\r\n") << "LOCAL"
         << QByteArray("[Database]\r\nServer=LOCAL\r\n");
     QTest::newRow("a key without = is a change")
-        << QByteArray("[Database]\r\nServer\r\n") << ""
-        << QByteArray("[Database]\r\nServer=\r\n");
+        << QByteArray("[Database]\r\nServer\r\n") << "" << QByteArray("[Database]\r\nServer=\r\n");
 }
 
 void tst_SettingsText::shouldLeaveFileUntouchedWhenWriteChangesNothing()

@@ -234,9 +234,15 @@ void tst_SharedFiles::shouldCreateTargetOfDanglingLink_data()
     QTest::addColumn<QString>("secondLink");  // a link on the way ("" for none)
     QTest::addColumn<QString>("createdFile"); // relative to the shop folder
 
-    QTest::newRow("relative link") << "data/Register.ini" << "" << "data/Register.ini";
-    QTest::newRow("absolute link") << "@SHOP@/data/Shared.ini" << "" << "data/Shared.ini";
-    QTest::newRow("chain of links") << "hop.ini" << "data/End.ini" << "data/End.ini";
+    QTest::newRow("relative link") << "data/Register.ini"
+                                   << ""
+                                   << "data/Register.ini";
+    QTest::newRow("absolute link") << "@SHOP@/data/Shared.ini"
+                                   << ""
+                                   << "data/Shared.ini";
+    QTest::newRow("chain of links") << "hop.ini"
+                                    << "data/End.ini"
+                                    << "data/End.ini";
 }
 
 void tst_SharedFiles::shouldCreateTargetOfDanglingLink()

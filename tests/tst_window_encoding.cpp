@@ -1,6 +1,6 @@
 #include "ConfigureTools.h"
-#include "WindowFixture.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QDir>
 #include <QFile>

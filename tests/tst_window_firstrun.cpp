@@ -53,7 +53,6 @@ private Q_SLOTS:
     void shouldWriteFirstRunDefaultsOnFreshInstallation();
     void shouldWriteNothingWhenAnyFirstRunKeyIsStored_data();
     void shouldWriteNothingWhenAnyFirstRunKeyIsStored();
-
 };
 
 void tst_WindowFirstRun::init()
@@ -72,9 +71,11 @@ void tst_WindowFirstRun::shouldWriteFirstRunDefaultsOnFreshInstallation_data()
     QTest::addColumn<QByteArray>("written");
 
     QTest::newRow("no file") << NoFile
-                             << "[DATABASE]\r\n" + DatabaseDefaults + "[REPORT]\r\n" + ReportDefaults;
+                             << "[DATABASE]\r\n" + DatabaseDefaults + "[REPORT]\r\n" +
+                                    ReportDefaults;
     QTest::newRow("file without any first-run key")
-        << QByteArray("; till 3\r\n[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n[LANGUAGE]\r\nLANGUAGE=0\r\n")
+        << QByteArray(
+               "; till 3\r\n[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n[LANGUAGE]\r\nLANGUAGE=0\r\n")
         << "; till 3\r\n[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\n" + DatabaseDefaults +
                "[LANGUAGE]\r\nLANGUAGE=0\r\n[REPORT]\r\n" + ReportDefaults;
 }

@@ -83,24 +83,25 @@ void tst_WindowLoading::shouldChooseDataServerModeAndDatabaseSet_data()
 
     const QString standalone = QStringLiteral("Standalone / Master Data");
     const QString client = QStringLiteral("Client Data Mode");
-    QTest::newRow("LOCAL, DEFAULT absent") << entry("DATABASE", "DATABASE_SERVER", "LOCAL")
-                                           << standalone << 0;
+    QTest::newRow("LOCAL, DEFAULT absent")
+        << entry("DATABASE", "DATABASE_SERVER", "LOCAL") << standalone << 0;
     QTest::newRow("LOCAL, DEFAULT=C ignores DEFAULT_SERVER")
         << QByteArray("[DATABASE]\nDATABASE_SERVER=LOCAL\nDEFAULT=C\nDEFAULT_SERVER=T\n")
         << standalone << 0;
     QTest::newRow("LOCAL, DEFAULT=T ignores DEFAULT_SERVER")
         << QByteArray("[DATABASE]\nDATABASE_SERVER=LOCAL\nDEFAULT=T\nDEFAULT_SERVER=C\n")
         << standalone << -1;
-    QTest::newRow("LOCAL, DEFAULT=c") << QByteArray("[DATABASE]\nDATABASE_SERVER=LOCAL\nDEFAULT=c\n")
-                                      << standalone << -1;
+    QTest::newRow("LOCAL, DEFAULT=c")
+        << QByteArray("[DATABASE]\nDATABASE_SERVER=LOCAL\nDEFAULT=c\n") << standalone << -1;
     QTest::newRow("no file") << NoFile << client << 0;
-    QTest::newRow("DATABASE_SERVER absent") << entry("DATABASE", "SERVER_NAME", "SRV") << client << 0;
+    QTest::newRow("DATABASE_SERVER absent")
+        << entry("DATABASE", "SERVER_NAME", "SRV") << client << 0;
     QTest::newRow("local") << entry("DATABASE", "DATABASE_SERVER", "local") << client << 0;
     QTest::newRow("REMOTE, DEFAULT=T ignored")
         << QByteArray("[DATABASE]\nDATABASE_SERVER=REMOTE\nDEFAULT=T\n") << client << 0;
     QTest::newRow("REMOTE, DEFAULT_SERVER=T, DEFAULT=C ignored")
-        << QByteArray("[DATABASE]\nDATABASE_SERVER=REMOTE\nDEFAULT=C\nDEFAULT_SERVER=T\n")
-        << client << -1;
+        << QByteArray("[DATABASE]\nDATABASE_SERVER=REMOTE\nDEFAULT=C\nDEFAULT_SERVER=T\n") << client
+        << -1;
 }
 
 void tst_WindowLoading::shouldChooseDataServerModeAndDatabaseSet()
@@ -118,7 +119,7 @@ void tst_WindowLoading::shouldChooseDataServerModeAndDatabaseSet()
     const QList<QWidget*> localSet{page->DirLocalC, page->edtPosApp, page->edtPosHis,
                                    page->edtPosStk, page->edtPosSys, page->Image12};
     const QList<QWidget*> remoteSet{page->edtServerName, page->DirRemoteC, page->edtPosAppR,
-                                    page->edtPosHisR, page->edtPosStkR, page->edtPosSysR};
+                                    page->edtPosHisR,    page->edtPosStkR, page->edtPosSysR};
     for (const QWidget* w : localSet)
         QVERIFY2(w->isVisibleTo(m_window.get()) == standalone, qPrintable(w->objectName()));
     for (const QWidget* w : remoteSet)
@@ -131,8 +132,8 @@ void tst_WindowLoading::shouldLoadStoredText_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("shown");
 
-    auto add = [](const char* section, const char* key, const char* field,
-                  const QByteArray& stored, const QString& shown) {
+    auto add = [](const char* section, const char* key, const char* field, const QByteArray& stored,
+                  const QString& shown) {
         QTest::addRow("%s/%s=%s -> %s", section, key,
                       stored.isNull() ? "(absent)" : stored.constData(), field)
             << entry(section, key, stored) << QString::fromLatin1(field) << shown;
@@ -177,7 +178,8 @@ void tst_WindowLoading::shouldLoadStoredText_data()
     add("REPORT", "LOG", "DirectoryEdit1", "/p/Log", "/p/Log");
     add("REPORT", "LOG_EXT", "CurrencyEdit1", "123", "123");
     add("REPORT", "LOG_EXT", "CurrencyEdit1", QByteArray(), QStringLiteral("000"));
-    add("DATABASE", "LOAD_SETUP_INI_FILE", "edtSetupini", "/opt/pos/Setup.ini", "/opt/pos/Setup.ini");
+    add("DATABASE", "LOAD_SETUP_INI_FILE", "edtSetupini", "/opt/pos/Setup.ini",
+        "/opt/pos/Setup.ini");
     add("DATABASE", "LOAD_SETUP_INI_FILE", "edtSetupini", "\"/opt/my pos/Setup.ini\"",
         "/opt/my pos/Setup.ini");
 }
@@ -320,20 +322,23 @@ void tst_WindowLoading::shouldSelectStoredLanguage()
 
 void tst_WindowLoading::shouldReportLanguageThatIsNoNumberAndKeepWhatWasLoaded()
 {
-    QVERIFY(open("[DATABASE]\nDATABASE_SERVER=LOCAL\nPOS_PATH=/opt/pos/Db\nARCHIVE_GDB=Archive2024\n"
-                 "LOAD_SETUP_INI_FILE=/opt/pos/Setup.ini\n"
-                 "[REPORT]\nLISTING=/opt/pos/Report/Listing\nLOG_EXT=007\n"
-                 "[APPLICATION_LINK]\nHOUSE_KEEPING=1\n"
-                 "[LANGUAGE]\nLANGUAGE=English\n"));
+    QVERIFY(
+        open("[DATABASE]\nDATABASE_SERVER=LOCAL\nPOS_PATH=/opt/pos/Db\nARCHIVE_GDB=Archive2024\n"
+             "LOAD_SETUP_INI_FILE=/opt/pos/Setup.ini\n"
+             "[REPORT]\nLISTING=/opt/pos/Report/Listing\nLOG_EXT=007\n"
+             "[APPLICATION_LINK]\nHOUSE_KEEPING=1\n"
+             "[LANGUAGE]\nLANGUAGE=English\n"));
 
     QCOMPARE(m_fake->boxes.shown.size(), 1);
     QCOMPARE(m_fake->boxes.shown.first().kind, QStringLiteral("application"));
-    QCOMPARE(m_fake->boxes.shown.first().text, QStringLiteral("'English' is not a valid integer value."));
+    QCOMPARE(m_fake->boxes.shown.first().text,
+             QStringLiteral("'English' is not a valid integer value."));
 
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Calvex v10.7.10.2"));
     QCOMPARE(m_window->databasePage->cbServer->currentIndex(), 0);
     QCOMPARE(m_window->databasePage->DirLocalC->text(), QStringLiteral("/opt/pos/Db"));
-    QCOMPARE(m_window->directoriesPage->dedtListing->text(), QStringLiteral("/opt/pos/Report/Listing"));
+    QCOMPARE(m_window->directoriesPage->dedtListing->text(),
+             QStringLiteral("/opt/pos/Report/Listing"));
     QCOMPARE(m_window->directoriesPage->CurrencyEdit1->text(), QStringLiteral("007"));
     QVERIFY(m_window->modulesPage->CheckBox15->isChecked());
     QCOMPARE(m_window->modulesPage->edtSetupini->text(), QStringLiteral("/opt/pos/Setup.ini"));

@@ -22,7 +22,8 @@ const QByteArray Stored = "; shared by the suite\n"
 QStringList highlighted(const TfrmConfigTools& window)
 {
     QStringList result;
-    for (const QLabel* entry : {window.LabelDatabase, window.LabelDirectories, window.LabelModules}) {
+    for (const QLabel* entry :
+         {window.LabelDatabase, window.LabelDirectories, window.LabelModules}) {
         const QFont font = entry->font();
         if (font.bold() && font.underline())
             result << entry->objectName();
@@ -141,18 +142,22 @@ void tst_WindowNavigation::shouldShowPageOfClickedEntry_data()
     const QString database = QStringLiteral("LabelDatabase");
     const QString directories = QStringLiteral("LabelDirectories");
     const QString modules = QStringLiteral("LabelModules");
-    QTest::newRow("directories") << QStringList{directories} << directories
-                                 << "DirectoriesPage" << "> Directories/Conditional Setup";
+    QTest::newRow("directories") << QStringList{directories} << directories << "DirectoriesPage"
+                                 << "> Directories/Conditional Setup";
     QTest::newRow("modules") << QStringList{modules} << modules << "ModulesPage"
                              << "> Modules Setup";
-    QTest::newRow("database after modules") << QStringList{modules, database} << database
-                                            << "DatabasePage" << "> Database Server Setup";
-    QTest::newRow("database, already current") << QStringList{database} << database
-                                               << "DatabasePage" << "> Database Server Setup";
-    QTest::newRow("directories twice") << QStringList{directories, directories} << directories
-                                       << "DirectoriesPage" << "> Directories/Conditional Setup";
-    QTest::newRow("modules after directories") << QStringList{directories, modules} << modules
-                                               << "ModulesPage" << "> Modules Setup";
+    QTest::newRow("database after modules")
+        << QStringList{modules, database} << database << "DatabasePage"
+        << "> Database Server Setup";
+    QTest::newRow("database, already current")
+        << QStringList{database} << database << "DatabasePage"
+        << "> Database Server Setup";
+    QTest::newRow("directories twice")
+        << QStringList{directories, directories} << directories << "DirectoriesPage"
+        << "> Directories/Conditional Setup";
+    QTest::newRow("modules after directories")
+        << QStringList{directories, modules} << modules << "ModulesPage"
+        << "> Modules Setup";
 }
 
 void tst_WindowNavigation::shouldShowPageOfClickedEntry()

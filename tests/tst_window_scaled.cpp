@@ -22,7 +22,8 @@ void tst_WindowScaled::shouldRunOnTheLaptopScreen()
     const double scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QVERIFY2(qAbs(screen.width() - 1366 / scale) <= 1, qPrintable(QString::number(screen.width())));
-    QVERIFY2(qAbs(screen.height() - 768 / scale) <= 1, qPrintable(QString::number(screen.height())));
+    QVERIFY2(qAbs(screen.height() - 768 / scale) <= 1,
+             qPrintable(QString::number(screen.height())));
 }
 
 void tst_WindowScaled::shouldOpenCentredWithinTheScreen()
@@ -33,8 +34,12 @@ void tst_WindowScaled::shouldOpenCentredWithinTheScreen()
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame = m_window->frameGeometry();
     const QString where = QStringLiteral("window at %1,%2 %3x%4 on %5x%6")
-                              .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-                              .arg(available.width()).arg(available.height());
+                              .arg(frame.x())
+                              .arg(frame.y())
+                              .arg(frame.width())
+                              .arg(frame.height())
+                              .arg(available.width())
+                              .arg(available.height());
     QVERIFY2(available.contains(frame.topLeft()), qPrintable(where));
     // Centred along each direction in which it fits, else flush with the screen's edge. The
     // frame is only known once the window is shown, hence the frame's margin of tolerance.

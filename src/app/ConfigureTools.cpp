@@ -8,6 +8,7 @@
 #include "DatabasePage.h"
 #include "DatabaseTestDialog.h"
 #include "DirectoriesPage.h"
+#include "dlg_ArchiveGDB.h"
 #include "ErrorReporting.h"
 #include "FileAliasEngine.h"
 #include "FirstRun.h"
@@ -16,21 +17,20 @@
 #include "ModulesPage.h"
 #include "Pictures.h"
 #include "SettingsFile.h"
-#include "dlg_ArchiveGDB.h"
 #include "Widgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
@@ -266,11 +266,14 @@ void TfrmConfigTools::buildBottomBar()
     }
     connect(btnChanges, &QPushButton::clicked, this,
             [this] { guarded(&TfrmConfigTools::btnChangesClick); });
-    connect(btnUndo, &QPushButton::clicked, this, [this] { guarded(&TfrmConfigTools::btnUndoClick); });
+    connect(btnUndo, &QPushButton::clicked, this,
+            [this] { guarded(&TfrmConfigTools::btnUndoClick); });
 
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { guarded(&TfrmConfigTools::BitBtn2Click); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [this] { guarded(&TfrmConfigTools::BitBtn2Click); });
     connect(bbtnCancel, &QPushButton::clicked, this, &TfrmConfigTools::bbtnCancelClick);
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { guarded(&TfrmConfigTools::BitBtn5Click); });
+    connect(BitBtn5, &QPushButton::clicked, this,
+            [this] { guarded(&TfrmConfigTools::BitBtn5Click); });
     connect(bbtnApply, &QPushButton::clicked, this,
             [this] { guarded(&TfrmConfigTools::bbtnApplyClick); });
     connect(btnTestGDB, &QPushButton::clicked, this,
@@ -403,22 +406,21 @@ void TfrmConfigTools::BitBtn5Click()
         TdlgArchiveGDB dialog(*m_settings, *m_engine, m_services, this);
         dialog.exec();
     }
-    setPlainToolTip(BitBtn5,
-                    m_settings->readText(db, Key::ARCHIVE_GDB, QLatin1String(DefaultGdb)));
+    setPlainToolTip(BitBtn5, m_settings->readText(db, Key::ARCHIVE_GDB, QLatin1String(DefaultGdb)));
 }
 
 void TfrmConfigTools::btnTestGDBClick()
 {
     // The values as they stand in the window, not as stored.
-    DatabaseTestDialog dialog(databasePage->aliasConnections(), [] { return makeFirebirdProbe(); },
-                              this);
+    DatabaseTestDialog dialog(
+        databasePage->aliasConnections(), [] { return makeFirebirdProbe(); }, this);
     dialog.exec();
 }
 
 void TfrmConfigTools::FormClose()
 {
     m_settings.reset(); // releases the settings file; every write is already on disk
-    m_engine.reset(); // saves anything added but not yet saved
+    m_engine.reset();   // saves anything added but not yet saved
 }
 
 void TfrmConfigTools::closeEvent(QCloseEvent* event)

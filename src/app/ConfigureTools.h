@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Services.h"
 #include "FileChanges.h"
+#include "Services.h"
 #include "SettingsFile.h"
 
 #include <QWidget>

@@ -76,7 +76,8 @@ std::optional<Options> parse(const QStringList& arguments, QString* error)
         if (a == QLatin1String("--apply") || a == QLatin1String("--undo") ||
             a == QLatin1String("--show") || a == QLatin1String("--test")) {
             if (!o.mode.isEmpty()) {
-                *error = QStringLiteral("only one of --apply, --undo, --show and --test may be given");
+                *error =
+                    QStringLiteral("only one of --apply, --undo, --show and --test may be given");
                 return std::nullopt;
             }
             o.mode = a.mid(2);
@@ -124,7 +125,8 @@ Outcome runOk(const QString& executable, const QString& filesFolder,
     QuietServices quiet;
     RecordingBoxes& boxes = quiet.boxes;
     Outcome outcome;
-    TfrmConfigTools window(executable, quiet.services(), nullptr, WindowSetup{filesFolder, answers});
+    TfrmConfigTools window(executable, quiet.services(), nullptr,
+                           WindowSetup{filesFolder, answers});
     SettingsFile* settings = window.settings();
     if (!boxes.shown.isEmpty() || !settings) {
         outcome.status = WriteFailed;
@@ -360,7 +362,8 @@ int show(const Options& o, const QString& executable, const QString& folder)
     RecordingBoxes& boxes = quiet.boxes;
     QList<QPair<QString, QString>> loaded;
     {
-        TfrmConfigTools window(executable, quiet.services(), nullptr, WindowSetup{scratch.path(), {}});
+        TfrmConfigTools window(executable, quiet.services(), nullptr,
+                               WindowSetup{scratch.path(), {}});
         if (!boxes.shown.isEmpty())
             return fail(o, WriteFailed, boxes.shown.first());
         loaded = window.settings()->keysUsed();
@@ -454,7 +457,8 @@ int test(const Options& o, const QString& executable, const QString& folder)
     QuietServices quiet;
     QList<AliasConnection> targets;
     {
-        TfrmConfigTools window(executable, quiet.services(), nullptr, WindowSetup{scratch.path(), {}});
+        TfrmConfigTools window(executable, quiet.services(), nullptr,
+                               WindowSetup{scratch.path(), {}});
         if (!quiet.boxes.shown.isEmpty())
             return fail(o, WriteFailed, quiet.boxes.shown.first());
         targets = window.databasePage->aliasConnections();
@@ -482,8 +486,8 @@ int test(const Options& o, const QString& executable, const QString& folder)
     for (int i = 0; i < targets.size(); ++i) {
         const bool opened = results[i] && results[i]->ok;
         allOpened = allOpened && opened;
-        const QString found = results[i] ? DatabaseTestDialog::describe(*results[i])
-                                         : QStringLiteral("not tested");
+        const QString found =
+            results[i] ? DatabaseTestDialog::describe(*results[i]) : QStringLiteral("not tested");
         list.append(QJsonObject{{QStringLiteral("alias"), targets[i].alias},
                                 {QStringLiteral("connection"), targets[i].connection},
                                 {QStringLiteral("opened"), opened},

@@ -39,8 +39,8 @@ TfrmStartLoad::TfrmStartLoad(QWidget* parent)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     const QIcon icon = QApplication::windowIcon();
-    Image1->setPixmap((icon.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : icon)
-                          .pixmap(32, 32));
+    Image1->setPixmap(
+        (icon.isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : icon).pixmap(32, 32));
     Image1->setGeometry(8, 8, 32, 32);
 
     placeCentred(this);
@@ -55,7 +55,8 @@ void flashStartLoad(QWidget* window)
         QTimer wake; // ends each wait below within 20 ms, whatever else arrives
         wake.start(20);
         while (!handle->isExposed() && waited.elapsed() < 500)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     TfrmStartLoad splash;

@@ -1,7 +1,7 @@
 #include "CalvexApplication.h"
-#include "Headless.h"
 #include "ConfigureTools.h"
 #include "frm_StartLoad.h"
+#include "Headless.h"
 #include "InstanceGuard.h"
 #include "Pictures.h"
 #include "QtServices.h"
@@ -69,7 +69,9 @@ int main(int argc, char** argv)
     QtMessageBoxes boxes;
 
     if (headless && !refusal.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(QString(refusal).replace(QLatin1String("\r\n"), QLatin1String("\n"))));
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(QString(refusal).replace(QLatin1String("\r\n"), QLatin1String("\n"))));
         return Refused;
     }
     if (headless)

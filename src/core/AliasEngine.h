@@ -14,7 +14,8 @@ public:
     virtual bool IsAlias(const QString& name) = 0;
     // A new alias with the driver type, the driver's default parameters and then the listed
     // "NAME=value" parameters (a listed name replaces the default of the same name).
-    virtual void AddAlias(const QString& name, const QString& driver, const QStringList& params) = 0;
+    virtual void AddAlias(const QString& name, const QString& driver,
+                          const QStringList& params) = 0;
     // Every parameter named in the list takes the list's value; parameters the list does not
     // name keep theirs; no parameter is added; the driver type is kept.
     virtual void ModifyAlias(const QString& name, const QStringList& params) = 0;

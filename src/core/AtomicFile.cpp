@@ -449,7 +449,7 @@ ReadOutcome readBackup(const QString& path, QByteArray* content, QString* error)
         if (errno == ENOENT)
             return ReadOutcome::Missing;
         fail(error, errno == ELOOP || errno == ENXIO ? QStringLiteral("it is not a regular file")
-                                                    : reasonOf(errno));
+                                                     : reasonOf(errno));
         return ReadOutcome::Failed;
     }
     struct stat status = {};

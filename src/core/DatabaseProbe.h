@@ -14,10 +14,10 @@ struct ProbeResult
 {
     bool ok = false;
     ProbeRoute route = ProbeRoute::None;
-    QString odsVersion;     // e.g. "12.0"
+    QString odsVersion; // e.g. "12.0"
     int pageSize = 0;
-    QString serverVersion;  // as the engine names itself, e.g. "LI-V3.0.11.33637 Firebird 3.0"
-    QString error;          // the client library's message lines, joined by line feeds
+    QString serverVersion;     // as the engine names itself, e.g. "LI-V3.0.11.33637 Firebird 3.0"
+    QString error;             // the client library's message lines, joined by line feeds
     bool loginRefused = false; // the server wants a password, or another one
 };
 

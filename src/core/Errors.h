@@ -16,7 +16,10 @@ public:
 class CalvexError : public std::exception
 {
 public:
-    explicit CalvexError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit CalvexError(QString message)
+        : m_message(std::move(message)), m_utf8(m_message.toUtf8())
+    {
+    }
     const QString& message() const { return m_message; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 

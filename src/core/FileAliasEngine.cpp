@@ -23,7 +23,6 @@ namespace {
 
 const QString TypeName = QStringLiteral("TYPE");
 
-
 QString trimBlanks(const QString& text)
 {
     return NameRule::trimmed(QStringView(text)).toString();
@@ -65,7 +64,6 @@ QStringList driverDefaults(const QString& driver)
     }
     return {};
 }
-
 
 bool isComment(const QString& trimmed)
 {
@@ -116,7 +114,9 @@ public:
     {
         const QByteArray native = QFile::encodeName(path);
         const qsizetype slash = native.lastIndexOf('/');
-        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? "/" : native.left(slash);
+        const QByteArray folder = slash < 0    ? QByteArray(".")
+                                  : slash == 0 ? "/"
+                                               : native.left(slash);
         m_name = native.mid(slash + 1);
         m_folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_folder < 0)
@@ -125,8 +125,9 @@ public:
         // The holder before us removes the file as it lets go: a lock taken on a file that no
         // longer has the name is no lock at all, and is taken again on the file that has it.
         for (;;) {
-            m_fd = ::openat(m_folder, m_name.constData(),
-                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+            m_fd =
+                ::openat(m_folder, m_name.constData(),
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
             if (m_fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
                 ::close(m_folder);
                 m_folder = -1;
@@ -244,8 +245,8 @@ const IniDocument& FileAliasEngine::current(bool reread)
     QByteArray bytes;
     QString reason;
     if (readSharedFile(m_path, &bytes, &reason) == ReadOutcome::Failed) {
-        throw EngineError(QStringLiteral("Cannot read the alias configuration %1: %2")
-                              .arg(m_path, reason));
+        throw EngineError(
+            QStringLiteral("Cannot read the alias configuration %1: %2").arg(m_path, reason));
     }
     // A missing file is an empty configuration; an unchanged one is not parsed again.
     if (!m_read || bytes != m_bytes) {
@@ -263,7 +264,8 @@ QByteArray FileAliasEngine::encoded(const IniDocument& document, const QString& 
     QStringList unheld;
     const auto bytes = document.encode(text, &unheld);
     if (!bytes) {
-        throw EngineError(QStringLiteral("The text \"%1\" cannot be stored in the alias configuration %2: its encoding has no %3")
+        throw EngineError(QStringLiteral("The text \"%1\" cannot be stored in the alias "
+                                         "configuration %2: its encoding has no %3")
                               .arg(text, m_path, unheld.join(QStringLiteral(", "))));
     }
     return *bytes;
@@ -295,13 +297,15 @@ void FileAliasEngine::AddAlias(const QString& name, const QString& driver,
 {
     checkName(name);
     if (driver.trimmed().isEmpty() || hasLineBreak(driver)) {
-        throw EngineError(QStringLiteral("The driver type \"%1\" cannot be stored in the alias configuration %2")
-                              .arg(driver, m_path));
+        throw EngineError(
+            QStringLiteral("The driver type \"%1\" cannot be stored in the alias configuration %2")
+                .arg(driver, m_path));
     }
     checkParams(params);
     if (IsAlias(name)) {
-        throw EngineError(QStringLiteral("The alias %1 already exists in the alias configuration %2")
-                              .arg(name, m_path));
+        throw EngineError(
+            QStringLiteral("The alias %1 already exists in the alias configuration %2")
+                .arg(name, m_path));
     }
 
     // The driver argument alone sets TYPE; a listed name takes the place of its default.
@@ -325,12 +329,14 @@ void FileAliasEngine::ModifyAlias(const QString& name, const QStringList& params
 {
     checkParams(params);
     if (trimBlanks(name).isEmpty() || hasLineBreak(name) || name.contains(QLatin1Char(']'))) {
-        throw EngineError(QStringLiteral("The alias %1 does not exist in the alias configuration %2")
-                              .arg(name, m_path));
+        throw EngineError(
+            QStringLiteral("The alias %1 does not exist in the alias configuration %2")
+                .arg(name, m_path));
     }
     if (!IsAlias(name)) {
-        throw EngineError(QStringLiteral("The alias %1 does not exist in the alias configuration %2")
-                              .arg(name, m_path));
+        throw EngineError(
+            QStringLiteral("The alias %1 does not exist in the alias configuration %2")
+                .arg(name, m_path));
     }
     QStringList listed;
     for (const QString& param : params)
@@ -347,7 +353,8 @@ void FileAliasEngine::SaveConfigFile()
     std::vector<Change> changes;
     changes.swap(m_changes);
     auto cannotSave = [this](const QString& reason) {
-        return EngineError(QStringLiteral("Cannot save the alias configuration %1: %2").arg(m_path, reason));
+        return EngineError(
+            QStringLiteral("Cannot save the alias configuration %1: %2").arg(m_path, reason));
     };
 
     const QString lockPath = m_path + QLatin1String(".lock");
@@ -360,8 +367,9 @@ void FileAliasEngine::SaveConfigFile()
     case LockFile::Locked:
         break;
     case LockFile::Busy:
-        throw EngineError(QStringLiteral("The alias configuration %1 is locked by another program%2")
-                              .arg(m_path, lockReason));
+        throw EngineError(
+            QStringLiteral("The alias configuration %1 is locked by another program%2")
+                .arg(m_path, lockReason));
     case LockFile::Failed:
         throw cannotSave(lockReason);
     case LockFile::NoFolderAccess:
@@ -370,8 +378,9 @@ void FileAliasEngine::SaveConfigFile()
         case FileLock::NoFile: // nothing to lock; the write reports what stops it
             break;
         case FileLock::Busy:
-            throw EngineError(QStringLiteral("The alias configuration %1 is locked by another program")
-                                  .arg(m_path));
+            throw EngineError(
+                QStringLiteral("The alias configuration %1 is locked by another program")
+                    .arg(m_path));
         case FileLock::Failed:
             throw cannotSave(QStringLiteral("cannot create the lock file %1").arg(lockPath));
         }
@@ -401,8 +410,10 @@ void FileAliasEngine::apply(IniDocument& document, const Change& change) const
     const QByteArray section = encoded(document, change.name);
     if (!document.hasSection(section)) {
         if (change.kind == Change::Modify) {
-            throw EngineError(QStringLiteral("The alias %1 was removed from the alias configuration %2 by another program")
-                                  .arg(change.name, m_path));
+            throw EngineError(
+                QStringLiteral(
+                    "The alias %1 was removed from the alias configuration %2 by another program")
+                    .arg(change.name, m_path));
         }
         QList<QByteArray> lines{encoded(document, TypeName + QLatin1Char('=') + change.driver)};
         for (const QString& line : change.lines)
@@ -424,8 +435,9 @@ void FileAliasEngine::checkName(const QString& name) const
 {
     if (name.isEmpty() || name != name.trimmed() || hasLineBreak(name) ||
         name.contains(QLatin1Char(']'))) {
-        throw EngineError(QStringLiteral("The alias name \"%1\" cannot be stored in the alias configuration %2")
-                              .arg(name, m_path));
+        throw EngineError(
+            QStringLiteral("The alias name \"%1\" cannot be stored in the alias configuration %2")
+                .arg(name, m_path));
     }
 }
 
@@ -436,8 +448,10 @@ void FileAliasEngine::checkParams(const QStringList& params) const
         const QString name = paramName(param);
         if (!param.contains(QLatin1Char('=')) || name.isEmpty() || isComment(name) ||
             name.startsWith(QLatin1Char('[')) || hasLineBreak(param)) {
-            throw EngineError(QStringLiteral("The alias parameter \"%1\" cannot be stored in the alias configuration %2")
-                                  .arg(param, m_path));
+            throw EngineError(
+                QStringLiteral(
+                    "The alias parameter \"%1\" cannot be stored in the alias configuration %2")
+                    .arg(param, m_path));
         }
     }
 }

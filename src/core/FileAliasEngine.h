@@ -49,9 +49,9 @@ private:
     {
         enum Kind { Add, Modify } kind;
         QString name;
-        QString driver;      // Add only
-        QStringList listed;  // the caller's parameters, without TYPE
-        QStringList lines;   // Add only: the driver's defaults with the listed ones in place
+        QString driver;     // Add only
+        QStringList listed; // the caller's parameters, without TYPE
+        QStringList lines;  // Add only: the driver's defaults with the listed ones in place
     };
 
     // The file as last read or written, re-read when its identity or change stamps differ.
@@ -64,7 +64,7 @@ private:
 
     QString m_path;
     std::chrono::milliseconds m_lockWait;
-    FileStamp m_stamp;       // of the file that m_document holds
+    FileStamp m_stamp; // of the file that m_document holds
     bool m_read = false;
     bool m_backedUp = false; // the run's first save keeps "<path>.bak"
     QByteArray m_bytes;

@@ -39,10 +39,14 @@ private:
         void* library = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_LOCAL);
         if (library) {
             c.interpret = reinterpret_cast<decltype(c.interpret)>(dlsym(library, "fb_interpret"));
-            c.vaxInteger = reinterpret_cast<decltype(c.vaxInteger)>(dlsym(library, "isc_vax_integer"));
-            c.databaseInfo = reinterpret_cast<decltype(c.databaseInfo)>(dlsym(library, "isc_database_info"));
-            c.attachDatabase = reinterpret_cast<decltype(c.attachDatabase)>(dlsym(library, "isc_attach_database"));
-            c.detachDatabase = reinterpret_cast<decltype(c.detachDatabase)>(dlsym(library, "isc_detach_database"));
+            c.vaxInteger =
+                reinterpret_cast<decltype(c.vaxInteger)>(dlsym(library, "isc_vax_integer"));
+            c.databaseInfo =
+                reinterpret_cast<decltype(c.databaseInfo)>(dlsym(library, "isc_database_info"));
+            c.attachDatabase =
+                reinterpret_cast<decltype(c.attachDatabase)>(dlsym(library, "isc_attach_database"));
+            c.detachDatabase =
+                reinterpret_cast<decltype(c.detachDatabase)>(dlsym(library, "isc_detach_database"));
             c.masterInterface = reinterpret_cast<decltype(c.masterInterface)>(
                 dlsym(library, "fb_get_master_interface"));
             if (c.interpret && c.vaxInteger && c.databaseInfo && c.attachDatabase &&
@@ -50,8 +54,9 @@ private:
                 return c;
         }
         c = FirebirdClient();
-        c.error = QStringLiteral("The Firebird client library libfbclient.so.2 cannot be loaded: ") +
-                  QString::fromLocal8Bit(dlerror());
+        c.error =
+            QStringLiteral("The Firebird client library libfbclient.so.2 cannot be loaded: ") +
+            QString::fromLocal8Bit(dlerror());
         return c;
     }
 };
@@ -120,8 +125,8 @@ void readInfo(isc_db_handle* handle, ProbeResult& result)
                           char(isc_info_end)};
     char buffer[1024] = {};
     ISC_STATUS_ARRAY status = {};
-    if (FirebirdClient::get().databaseInfo(status, handle, short(sizeof items), items, short(sizeof buffer),
-                          buffer)) {
+    if (FirebirdClient::get().databaseInfo(status, handle, short(sizeof items), items,
+                                           short(sizeof buffer), buffer)) {
         result.ok = false;
         result.error = errorText(status);
         return;
@@ -136,9 +141,15 @@ void readInfo(isc_db_handle* handle, ProbeResult& result)
         if (length < 0 || p + length > end)
             break;
         switch (item) {
-        case char(isc_info_ods_version): major = integer(p, length); break;
-        case char(isc_info_ods_minor_version): minor = integer(p, length); break;
-        case char(isc_info_page_size): result.pageSize = integer(p, length); break;
+        case char(isc_info_ods_version):
+            major = integer(p, length);
+            break;
+        case char(isc_info_ods_minor_version):
+            minor = integer(p, length);
+            break;
+        case char(isc_info_page_size):
+            result.pageSize = integer(p, length);
+            break;
         case char(isc_info_firebird_version):
             // A count, then counted strings; the first names the engine that opened the file.
             if (length >= 2 && p[0] > 0) {
@@ -146,7 +157,8 @@ void readInfo(isc_db_handle* handle, ProbeResult& result)
                 result.serverVersion = QString::fromLatin1(p + 2, size);
             }
             break;
-        default: break;
+        default:
+            break;
         }
         p += length;
     }
@@ -236,8 +248,8 @@ private:
         ISC_STATUS_ARRAY status = {};
         isc_db_handle handle = 0;
         m_code = 0;
-        if (client.attachDatabase(status, short(name.size()), name.constData(), &handle,
-                                dpb.size(), dpb.data())) {
+        if (client.attachDatabase(status, short(name.size()), name.constData(), &handle, dpb.size(),
+                                  dpb.data())) {
             m_code = status[1];
             result.error = errorText(status);
             result.loginRefused = status[1] == isc_login;

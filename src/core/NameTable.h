@@ -23,8 +23,7 @@ private:
     qsizetype m_count = 0;
 };
 
-template <typename Match>
-inline std::int32_t NameTable::find(std::uint64_t hash, Match match) const
+template <typename Match> inline std::int32_t NameTable::find(std::uint64_t hash, Match match) const
 {
     if (m_slots.empty())
         return -1;

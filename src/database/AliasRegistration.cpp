@@ -59,9 +59,11 @@ void registerAliases(const SettingsFile& settings, AliasEngine& engine)
     };
     const Entry entries[] = {
         {"POSSYS", production ? POSSYS_SERVER : TRAINSYS_SERVER,
-         production ? POSSYS_FILE : TRAINSYS_FILE, "Cannot Locate FIREBIRTH data file : System FDB"},
+         production ? POSSYS_FILE : TRAINSYS_FILE,
+         "Cannot Locate FIREBIRTH data file : System FDB"},
         {"POSHIS", production ? POSHIS_SERVER : TRAINHIS_SERVER,
-         production ? POSHIS_FILE : TRAINHIS_FILE, "Cannot Locate Interbase data file : History GDB"},
+         production ? POSHIS_FILE : TRAINHIS_FILE,
+         "Cannot Locate Interbase data file : History GDB"},
         {"POSAPP", production ? POSAPP_SERVER : TRAINAPP_SERVER,
          production ? POSAPP_FILE : TRAINAPP_FILE,
          "Cannot Locate Interbase data file : Application GDB"},

@@ -25,7 +25,8 @@ using namespace PageGrid;
 constexpr int FieldRight = 640; // fields end here; pictures and boxes sit to the right
 constexpr int PictureX = 648;
 
-QLineEdit* makeField(QWidget* parent, const char* name, int row, bool remote, int right = FieldRight)
+QLineEdit* makeField(QWidget* parent, const char* name, int row, bool remote,
+                     int right = FieldRight)
 {
     auto* field = named(new QLineEdit(parent), name);
     styleRowField(field, remote);
@@ -42,7 +43,8 @@ QLabel* addCaption(QWidget* parent, const QString& text, int row)
 
 // What a screen reader says and a tooltip shows for a control; a field without a value
 // shows `example` in grey.
-void explain(QWidget* w, const QString& name, const QString& tip, const QString& example = QString())
+void explain(QWidget* w, const QString& name, const QString& tip,
+             const QString& example = QString())
 {
     w->setAccessibleName(name);
     w->setToolTip(tip);
@@ -88,8 +90,8 @@ DatabasePage::DatabasePage(const Services& services, QWidget* parent)
 
     m_serverCaption = addCaption(p, QStringLiteral("Data Server"), 0);
     cbServer = named(new LabelledComboBox(p), "cbServer");
-    cbServer->addItems({QStringLiteral("Standalone / Master Data"),
-                        QStringLiteral("Client Data Mode")});
+    cbServer->addItems(
+        {QStringLiteral("Standalone / Master Data"), QStringLiteral("Client Data Mode")});
     cbServer->setGeometry(FieldX, rowY(0), 200, FieldHeight);
     edtServerName = named(new UpperCaseEdit(p), "edtServerName");
     styleRowField(edtServerName, true);
@@ -162,9 +164,10 @@ void DatabasePage::explainControls()
     explain(cbServer, QStringLiteral("Data Server"),
             QStringLiteral("Standalone / Master Data: the databases lie on this machine.\n"
                            "Client Data Mode: they lie on a database server."));
-    explain(edtServerName, QStringLiteral("Database server name"),
-            QStringLiteral("Name or address of the database server, e.g. POSSERVER or 192.168.1.10"),
-            QStringLiteral("Server name or address"));
+    explain(
+        edtServerName, QStringLiteral("Database server name"),
+        QStringLiteral("Name or address of the database server, e.g. POSSERVER or 192.168.1.10"),
+        QStringLiteral("Server name or address"));
     edtServerName->setAccessibleDescription(QStringLiteral(
         "Name or network address of the database server; letters you type go in upper case"));
     explain(DirLocalC, QStringLiteral("FDB Database Path"),
@@ -177,13 +180,15 @@ void DatabasePage::explainControls()
         browse->setText(QStringLiteral("How to key in the server path"));
         browse->setToolTip(browse->text());
     }
-    const char* files[] = {"FDB Application File", "FDB History File", "FDB Stock File", "FDB System File"};
+    const char* files[] = {"FDB Application File", "FDB History File", "FDB Stock File",
+                           "FDB System File"};
     const char* names[] = {"POSAPP.FDB", "POSHIS.FDB", "POSSTK.FDB", "POSSYS.FDB"};
     QLineEdit* const local[] = {edtPosApp, edtPosHis, edtPosStk, edtPosSys};
     QLineEdit* const remote[] = {edtPosAppR, edtPosHisR, edtPosStkR, edtPosSysR};
     for (int i = 0; i < 4; ++i) {
         const QString file = QLatin1String(files[i]);
-        explain(local[i], file, QStringLiteral("Full name of the file on this machine; >> fills it in"),
+        explain(local[i], file,
+                QStringLiteral("Full name of the file on this machine; >> fills it in"),
                 QStringLiteral("e.g. /opt/ZorvanPOS/Db/") + QLatin1String(names[i]));
         explain(remote[i], file + QStringLiteral(" on the server"),
                 QStringLiteral("The server's own path of the file, after a colon; >> fills it in"),
@@ -191,8 +196,8 @@ void DatabasePage::explainControls()
     }
     explain(BitBtn6, QStringLiteral("Fill in the file names"),
             QStringLiteral("Fills the four file names from the database folder"));
-    BitBtn6->setAccessibleDescription(
-        QStringLiteral("Fills the application, history, stock and system file names from the FDB Database Path"));
+    BitBtn6->setAccessibleDescription(QStringLiteral(
+        "Fills the application, history, stock and system file names from the FDB Database Path"));
     explain(DirPurgeLocalC, QStringLiteral("Monthly Purge To Path"),
             QStringLiteral("Folder that the monthly purge moves old data to"),
             QStringLiteral("e.g. /opt/ZorvanPOS/Purge"));
@@ -206,8 +211,10 @@ void DatabasePage::explainControls()
     explain(edtPosTmp, QStringLiteral("GDB Temporary File"),
             QStringLiteral("Full name of the temporary database file"),
             QStringLiteral("e.g. /opt/ZorvanPOS/Db/ZorvTmp.gdb"));
-    explain(CheckBox4, QStringLiteral("Temporary file on the remote server"),
-            QStringLiteral("Ticked: the temporary file lies on the server and is not checked on this machine"));
+    explain(
+        CheckBox4, QStringLiteral("Temporary file on the remote server"),
+        QStringLiteral(
+            "Ticked: the temporary file lies on the server and is not checked on this machine"));
     explainPicture(Image12, QStringLiteral("FDB Database Path"),
                    QStringLiteral("Opens a folder picker for the FDB Database Path"));
     explainPicture(Image13, QStringLiteral("Monthly Purge To Path"),
@@ -234,15 +241,16 @@ void DatabasePage::buildCarriedValues()
     gbDatabase = named(new QGroupBox(Panel6), "gbDatabase");
     gbDatabase->hide();
     QWidget* g = gbDatabase;
-    rgDatabase = named(new RadioGroup(QString(), {QStringLiteral("Zorvan GDB"),
-                                                   QStringLiteral("Training GDB")},
-                                      Qt::Vertical, g),
-                       "rgDatabase");
+    rgDatabase = named(
+        new RadioGroup(QString(), {QStringLiteral("Zorvan GDB"), QStringLiteral("Training GDB")},
+                       Qt::Vertical, g),
+        "rgDatabase");
     rBtnOS0 = named(new QRadioButton(QStringLiteral("Windows OS Server"), g), "rBtnOS0");
     rBtnOS1 = named(new QRadioButton(QStringLiteral("Linux OS Server"), g), "rBtnOS1");
-    CheckBox17 = named(new QCheckBox(
-                           QStringLiteral("Re-Register GDB To Original Database When Software Start"), g),
-                       "CheckBox17");
+    CheckBox17 =
+        named(new QCheckBox(
+                  QStringLiteral("Re-Register GDB To Original Database When Software Start"), g),
+              "CheckBox17");
     DirPurgeRemoteC = carriedField(g, "DirPurgeRemoteC");
     cbPurgeRemoteC = carriedBox(g, "cbPurgeRemoteC");
     DirLocalT = carriedField(g, "DirLocalT");
@@ -416,14 +424,12 @@ QList<AliasConnection> DatabasePage::aliasConnections() const
 {
     const bool standalone = isStandalone();
     const bool production = isProductionSet();
-    const QLineEdit* const local[] = {production ? edtPosApp : edtTrainApp,
-                                      production ? edtPosHis : edtTrainHis,
-                                      production ? edtPosStk : edtTrainStk,
-                                      production ? edtPosSys : edtTrainSys};
-    const QLineEdit* const remote[] = {production ? edtPosAppR : edtTrainAppR,
-                                       production ? edtPosHisR : edtTrainHisR,
-                                       production ? edtPosStkR : edtTrainStkR,
-                                       production ? edtPosSysR : edtTrainSysR};
+    const QLineEdit* const local[] = {
+        production ? edtPosApp : edtTrainApp, production ? edtPosHis : edtTrainHis,
+        production ? edtPosStk : edtTrainStk, production ? edtPosSys : edtTrainSys};
+    const QLineEdit* const remote[] = {
+        production ? edtPosAppR : edtTrainAppR, production ? edtPosHisR : edtTrainHisR,
+        production ? edtPosStkR : edtTrainStkR, production ? edtPosSysR : edtTrainSysR};
     QStringList files;
     for (int i = 0; i < 4; ++i)
         files.append((standalone ? local : remote)[i]->text());

@@ -12,8 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,10 +23,14 @@ enum Column { AliasColumn, ConnectionColumn, ResultColumn };
 QString routeName(ProbeRoute route)
 {
     switch (route) {
-    case ProbeRoute::Network: return QStringLiteral("over the network");
-    case ProbeRoute::LocalServer: return QStringLiteral("through the local server");
-    case ProbeRoute::Embedded: return QStringLiteral("by the embedded engine");
-    case ProbeRoute::None: break;
+    case ProbeRoute::Network:
+        return QStringLiteral("over the network");
+    case ProbeRoute::LocalServer:
+        return QStringLiteral("through the local server");
+    case ProbeRoute::Embedded:
+        return QStringLiteral("by the embedded engine");
+    case ProbeRoute::None:
+        break;
     }
     return QString();
 }

@@ -23,9 +23,8 @@ void loadBindings(const SettingsFile& settings, const FieldBindings& bindings)
         const QString key = QLatin1String(b.key);
         switch (b.encoding) {
         case Encoding::Text:
-            b.field->setText(settings.readText(section, key,
-                                               b.defaultText ? QLatin1String(b.defaultText)
-                                                             : QString()));
+            b.field->setText(settings.readText(
+                section, key, b.defaultText ? QLatin1String(b.defaultText) : QString()));
             break;
         case Encoding::Boolean:
             b.box->setChecked(settings.readBool(section, key));

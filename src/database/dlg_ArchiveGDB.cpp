@@ -1,8 +1,8 @@
 #include "dlg_ArchiveGDB.h"
 #include "Literals.h"
 
-#include "AliasEngine.h"
 #include "AccessibleNames.h"
+#include "AliasEngine.h"
 #include "AliasRegistration.h"
 #include "ErrorReporting.h"
 #include "Keys.h"
@@ -93,10 +93,9 @@ void registerArchiveAliases(AliasEngine& engine, const ArchiveSettings& a, const
     auto message = [standalone](const QString& text, const QString& file) {
         return standalone ? text + file : QString();
     };
-    registerAlias(engine, QStringLiteral("ZorvStk"), t.stockConnection, QStringLiteral("KLYDBA"),
-                  t.stockFile,
-                  message(QStringLiteral("Cannot Locate Interbase Data File : Stock GDB\r\n"),
-                          t.stockFile));
+    registerAlias(
+        engine, QStringLiteral("ZorvStk"), t.stockConnection, QStringLiteral("KLYDBA"), t.stockFile,
+        message(QStringLiteral("Cannot Locate Interbase Data File : Stock GDB\r\n"), t.stockFile));
     registerAlias(engine, QStringLiteral("ZorvHis"), t.historyConnection, QLatin1String(SystemUser),
                   t.historyFile,
                   message(QStringLiteral("Cannot Locate Interbase Data File : History GDB\r\n"),
@@ -109,7 +108,8 @@ void repointArchiveAliasesToDefault(AliasEngine& engine, const ArchiveSettings& 
     bool changed = false;
     for (const auto& [alias, connection, user] :
          {std::tuple(QStringLiteral("ZorvStk"), t.stockConnection, QStringLiteral("KLYDBA")),
-          std::tuple(QStringLiteral("ZorvHis"), t.historyConnection, QString(QLatin1String(SystemUser)))}) {
+          std::tuple(QStringLiteral("ZorvHis"), t.historyConnection,
+                     QString(QLatin1String(SystemUser)))}) {
         if (!engine.IsAlias(alias))
             continue;
         engine.ModifyAlias(alias, aliasParameters(connection, user));
@@ -138,16 +138,18 @@ TdlgArchiveGDB::TdlgArchiveGDB(SettingsFile& settings, AliasEngine& engine,
     ComboBox1 = named(new LabelledComboBox(Bevel1), "ComboBox1");
     ComboBox1->setGeometry(8, 28, 326, 22);
     ComboBox1->setEditable(false);
-    // In the open list the entry under the pointer is blue on white, so it stands out from the blue.
-    ComboBox1->setStyleSheet(QStringLiteral(
-        "QComboBox { background: blue; color: white; }"
-        "QComboBox QAbstractItemView { background: blue; color: white;"
-        " selection-background-color: white; selection-color: blue; }"));
+    // In the open list the entry under the pointer is blue on white, so it stands out from the
+    // blue.
+    ComboBox1->setStyleSheet(
+        QStringLiteral("QComboBox { background: blue; color: white; }"
+                       "QComboBox QAbstractItemView { background: blue; color: white;"
+                       " selection-background-color: white; selection-color: blue; }"));
     // Entries drawn as list items, not menu items, so the list's own selection colours apply.
     ComboBox1->setItemDelegate(new QStyledItemDelegate(ComboBox1));
     ComboBox1->setAccessibleName(QStringLiteral("Archive database"));
-    ComboBox1->setToolTip(QStringLiteral("Default GDB, or the year whose archived stock and history "
-                                         "databases the archive aliases point at"));
+    ComboBox1->setToolTip(
+        QStringLiteral("Default GDB, or the year whose archived stock and history "
+                       "databases the archive aliases point at"));
 
     OKBtn = named(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
     OKBtn->setGeometry(192, 76, 75, 25);
@@ -177,7 +179,8 @@ void TdlgArchiveGDB::FormCreate()
 
 void TdlgArchiveGDB::ReRegisterArchive()
 {
-    registerArchiveAliases(m_engine, m_archive, archiveTargets(m_archive, ComboBox1->currentText()));
+    registerArchiveAliases(m_engine, m_archive,
+                           archiveTargets(m_archive, ComboBox1->currentText()));
 }
 
 void TdlgArchiveGDB::OKBtnClick()

@@ -5,10 +5,10 @@
 #include "AtomicFile.h"
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
+#include "dlg_ArchiveGDB.h"
 #include "Errors.h"
 #include "InputGate.h"
 #include "Keys.h"
-#include "dlg_ArchiveGDB.h"
 #include "ModulesPage.h"
 #include "SettingsFile.h"
 #include "Widgets.h"
@@ -24,10 +24,10 @@
 
 namespace {
 
-const QString FolderHeader = QStringLiteral(
-    "Directory Not Found !\r\nPlease check, directory not able to load.\r\n");
-const QString FileHeader = QStringLiteral(
-    "File Not Exists ! \r\nPlease check, file not able to load.\r\n\r\n");
+const QString FolderHeader =
+    QStringLiteral("Directory Not Found !\r\nPlease check, directory not able to load.\r\n");
+const QString FileHeader =
+    QStringLiteral("File Not Exists ! \r\nPlease check, file not able to load.\r\n\r\n");
 
 QString m1(const QString& folder)
 {
@@ -48,7 +48,8 @@ std::optional<QString> databaseSetMessage(const ApplyValues& v)
             return m1(v.purgeLocalTraining);
     } else if (!v.production) {
         if (!isExistingFolder(v.purgeRemoteTraining))
-            return FolderHeader + QStringLiteral("\r\nPurge To Path :-\r\n") + v.purgeRemoteTraining;
+            return FolderHeader + QStringLiteral("\r\nPurge To Path :-\r\n") +
+                   v.purgeRemoteTraining;
     }
     return std::nullopt;
 }

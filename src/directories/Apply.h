@@ -24,11 +24,11 @@ struct ApplyContext
     DatabasePage* database;
     DirectoriesPage* directories;
     ModulesPage* modules;
-    QLabel* label;          // "Update Progressing"
+    QLabel* label; // "Update Progressing"
     QProgressBar* gauge;
     QPushButton* ok;
     QPushButton* cancel;
-    QPushButton* archive;   // its hint shows the archive selection
+    QPushButton* archive; // its hint shows the archive selection
     SettingsFile* settings;
     AliasEngine* engine;
     Services services;

@@ -44,7 +44,8 @@ DirectoriesPage::DirectoriesPage(QWidget* parent) : QWidget(parent)
         auto* button = named(new PictureButton(p), name);
         button->move(PictureX, rowY(r));
         button->setAccessibleName(QStringLiteral("Browse for ") + caption);
-        button->setAccessibleDescription(QStringLiteral("Opens a folder picker for the ") + caption);
+        button->setAccessibleDescription(QStringLiteral("Opens a folder picker for the ") +
+                                         caption);
         button->setToolTip(button->accessibleDescription());
         return button;
     };
@@ -61,24 +62,27 @@ DirectoriesPage::DirectoriesPage(QWidget* parent) : QWidget(parent)
     CurrencyEdit1 = named(new QLineEdit(p), "CurrencyEdit1");
     row(QStringLiteral("Log Book Extension"), CurrencyEdit1, 3, FieldX + 80);
 
-    RadioGroup1 = named(new RadioGroup(QStringLiteral("Picture Option"),
-                                       {QStringLiteral("GDB"), QStringLiteral("Path")},
-                                       Qt::Horizontal, p),
-                        "RadioGroup1");
+    RadioGroup1 =
+        named(new RadioGroup(QStringLiteral("Picture Option"),
+                             {QStringLiteral("GDB"), QStringLiteral("Path")}, Qt::Horizontal, p),
+              "RadioGroup1");
     RadioGroup1->setGeometry(PictureX + 40, rowY(1) - 16, 170, 48);
     RadioGroup1->setItemIndex(1);
 
-    dedtReportPath->setToolTip(QStringLiteral("Base folder of the reports; leaving the field fills "
-                                              "the report sub-folders (Analysis, Form, Journal, Listing, Misc)"));
+    dedtReportPath->setToolTip(
+        QStringLiteral("Base folder of the reports; leaving the field fills "
+                       "the report sub-folders (Analysis, Form, Journal, Listing, Misc)"));
     dedtReportPath->setPlaceholderText(QStringLiteral("e.g. /opt/ZorvanPOS/Report"));
-    DirectoryEdit8->setToolTip(QStringLiteral("Folder of the stock pictures (used when Picture Option is Path)"));
+    DirectoryEdit8->setToolTip(
+        QStringLiteral("Folder of the stock pictures (used when Picture Option is Path)"));
     DirectoryEdit8->setPlaceholderText(QStringLiteral("e.g. /opt/ZorvanPOS/Picture"));
     DirectoryEdit1->setToolTip(QStringLiteral("Folder of the log books"));
     DirectoryEdit1->setPlaceholderText(QStringLiteral("e.g. /opt/ZorvanPOS/Log"));
     CurrencyEdit1->setToolTip(QStringLiteral("File extension of the log books"));
     CurrencyEdit1->setPlaceholderText(QStringLiteral("e.g. 000"));
-    RadioGroup1->setToolTip(QStringLiteral("Where the suite keeps stock pictures: in the database (GDB) "
-                                           "or in the Stock Picture folder (Path)"));
+    RadioGroup1->setToolTip(
+        QStringLiteral("Where the suite keeps stock pictures: in the database (GDB) "
+                       "or in the Stock Picture folder (Path)"));
     RadioGroup1->setAccessibleName(QStringLiteral("Picture Option"));
 
     GroupBox3 = named(new QGroupBox(QStringLiteral("Report Directories"), p), "GroupBox3");
@@ -96,10 +100,10 @@ DirectoriesPage::DirectoriesPage(QWidget* parent) : QWidget(parent)
     GroupBox2 = named(new QGroupBox(QStringLiteral("Log Directory"), p), "GroupBox2");
     GroupBox2->hide();
     CheckBox1 = named(new QCheckBox(QStringLiteral("Zorvan POS Office"), GroupBox2), "CheckBox1");
-    CheckBox2 = named(new QCheckBox(QStringLiteral("Zorvan POS Stock Inventory"), GroupBox2),
-                      "CheckBox2");
-    CheckBox3 = named(new QCheckBox(QStringLiteral("Zorvan POS Office Reporter"), GroupBox2),
-                      "CheckBox3");
+    CheckBox2 =
+        named(new QCheckBox(QStringLiteral("Zorvan POS Stock Inventory"), GroupBox2), "CheckBox2");
+    CheckBox3 =
+        named(new QCheckBox(QStringLiteral("Zorvan POS Office Reporter"), GroupBox2), "CheckBox3");
 
     BitBtn1 = named(new QPushButton(p), "BitBtn1");
     BitBtn1->hide();
@@ -121,10 +125,10 @@ FieldBindings DirectoriesPage::reportBindings() const
     using namespace Key;
     const char* report = Section::REPORT;
     return {
-        {report, PATH, dedtReportPath},    {report, ANALYSIS, dedtInventory},
-        {report, FORM, dedtTransaction},   {report, JOURNAL, dedtXZ},
-        {report, LISTING, dedtListing},    {report, MISC, dedtMisc},
-        {report, SALES, dedtSales},        {report, CUSTOM, dedtCustom},
+        {report, PATH, dedtReportPath},   {report, ANALYSIS, dedtInventory},
+        {report, FORM, dedtTransaction},  {report, JOURNAL, dedtXZ},
+        {report, LISTING, dedtListing},   {report, MISC, dedtMisc},
+        {report, SALES, dedtSales},       {report, CUSTOM, dedtCustom},
         {report, CUSTOMER, dedtCustomer},
     };
 }

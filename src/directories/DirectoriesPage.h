@@ -61,6 +61,7 @@ public:
 
     QPushButton* BitBtn1;
     QPushButton* BitBtn3;
+
 private:
     FieldBindings reportBindings() const;
     FieldBindings logBindings() const;

@@ -35,7 +35,8 @@ ModulesPage::ModulesPage(const Services& services, QWidget* parent)
     ComboBox1->setAccessibleName(QStringLiteral("Default Language: Please Select"));
     ComboBox1->setToolTip(QStringLiteral("Language the suite's programs start in"));
 
-    GroupBox7 = named(new QGroupBox(QStringLiteral("Load Master Setup.ini File"), this), "GroupBox7");
+    GroupBox7 =
+        named(new QGroupBox(QStringLiteral("Load Master Setup.ini File"), this), "GroupBox7");
     GroupBox7->setGeometry(24, 96, 677, 64);
     auto* setupPath = new QLabel(QStringLiteral("Setup Ini Path"), GroupBox7);
     setupPath->setGeometry(16, 28, 150, 22);
@@ -50,8 +51,8 @@ ModulesPage::ModulesPage(const Services& services, QWidget* parent)
         browse->setToolTip(browse->text());
     }
 
-    GroupBox5 = named(new QGroupBox(QStringLiteral("Enable/Disable Standard Modules"), this),
-                      "GroupBox5");
+    GroupBox5 =
+        named(new QGroupBox(QStringLiteral("Enable/Disable Standard Modules"), this), "GroupBox5");
     GroupBox5->setGeometry(24, 176, 677, 96);
     auto* grid = new QGridLayout(GroupBox5);
     grid->setContentsMargins(16, 20, 16, 12);
@@ -98,7 +99,8 @@ void ModulesPage::load(const SettingsFile& settings)
     const QString stored =
         settings.readText(QLatin1String(Section::LANGUAGE), LANGUAGE, QStringLiteral("0"));
     const auto index = parseProfileInteger(stored);
-    if (!index || *index < std::numeric_limits<int>::min() || *index > std::numeric_limits<int>::max())
+    if (!index || *index < std::numeric_limits<int>::min() ||
+        *index > std::numeric_limits<int>::max())
         throw CalvexError(QStringLiteral("'%1' is not a valid integer value").arg(stored));
     // A position that names no item leaves the list without a selection.
     ComboBox1->setCurrentIndex(*index >= 0 && *index < ComboBox1->count() ? int(*index) : -1);
@@ -106,14 +108,15 @@ void ModulesPage::load(const SettingsFile& settings)
 
 void ModulesPage::edtSetupiniButtonClick()
 {
-    const auto file = m_services.files->pickFile(window(), edtSetupini->text(),
-                                                 {{QStringLiteral("Setup Ini Files (*.ini)"), QStringLiteral("Setup.ini")}},
-                                                 QStringLiteral("ini"));
+    const auto file = m_services.files->pickFile(
+        window(), edtSetupini->text(),
+        {{QStringLiteral("Setup Ini Files (*.ini)"), QStringLiteral("Setup.ini")}},
+        QStringLiteral("ini"));
     if (!file)
         return;
     // The suite reads a path with a blank only when it is quoted.
-    edtSetupini->setText(file->contains(QLatin1Char(' ')) ? QLatin1Char('"') + *file + QLatin1Char('"')
-                                                          : *file);
+    edtSetupini->setText(
+        file->contains(QLatin1Char(' ')) ? QLatin1Char('"') + *file + QLatin1Char('"') : *file);
 }
 
 void ModulesPage::BitBtn4Click(SettingsFile& settings) const

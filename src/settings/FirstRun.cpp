@@ -63,7 +63,8 @@ bool isFreshInstallation(const SettingsFile& settings, const QString& appFolder)
 {
     // No stored value can hold a line break, so this default marks an absent key.
     const QString absent = QStringLiteral("\n");
-    for (const auto& values : {firstRunDatabaseDefaults(appFolder), firstRunReportDefaults(appFolder)})
+    for (const auto& values :
+         {firstRunDatabaseDefaults(appFolder), firstRunReportDefaults(appFolder)})
         for (const DefaultValue& v : values)
             if (settings.readText(QLatin1String(v.section), QLatin1String(v.key), absent) != absent)
                 return false;

@@ -70,7 +70,6 @@ void SettingsFile::writeBool(const QString& section, const QString& key, bool va
     writeText(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-
 std::optional<qint64> parseProfileInteger(const QString& text)
 {
     qsizetype i = 0;

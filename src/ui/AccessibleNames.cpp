@@ -8,7 +8,10 @@ namespace {
 class LabelledComboBoxInterface : public QAccessibleWidget
 {
 public:
-    explicit LabelledComboBoxInterface(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    explicit LabelledComboBoxInterface(QComboBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+    }
 
     QString text(QAccessible::Text t) const override
     {

@@ -30,10 +30,14 @@ const QIcon& picture(Picture which)
     static const QIcon cancel = load({"cancel-16.png", "cancel-32.png"});
     static const QIcon apply = load({"apply-16.png", "apply-32.png"});
     switch (which) {
-    case Picture::FolderOpen: return folderOpen;
-    case Picture::Ok: return ok;
-    case Picture::Cancel: return cancel;
-    case Picture::Apply: return apply;
+    case Picture::FolderOpen:
+        return folderOpen;
+    case Picture::Ok:
+        return ok;
+    case Picture::Cancel:
+        return cancel;
+    case Picture::Apply:
+        return apply;
     }
     return folderOpen;
 }

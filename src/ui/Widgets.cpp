@@ -26,7 +26,8 @@ bool isActivationKey(const QKeyEvent* event, bool withSpace)
 {
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    return plain && (key == Qt::Key_Return || key == Qt::Key_Enter || (withSpace && key == Qt::Key_Space));
+    return plain &&
+           (key == Qt::Key_Return || key == Qt::Key_Enter || (withSpace && key == Qt::Key_Space));
 }
 
 // A frame in the highlight colour around a control that has the keyboard focus; drawn by us,
@@ -167,8 +168,9 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items,
                        Qt::Orientation orientation, QWidget* parent)
     : QGroupBox(caption, parent), m_group(new QButtonGroup(this))
 {
-    QBoxLayout* layout = orientation == Qt::Horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
-                                                       : new QVBoxLayout(this);
+    QBoxLayout* layout = orientation == Qt::Horizontal
+                             ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
+                             : new QVBoxLayout(this);
     layout->setContentsMargins(8, 2, 8, 2);
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items.at(i), this);
@@ -309,10 +311,11 @@ void styleRowField(QLineEdit* field, bool remote)
     // A thin line marks where a white field lies on the white page.
     const QString background = remote ? QStringLiteral("#c0c0c0") : QStringLiteral("white");
     const QString border = remote ? QStringLiteral("#c0c0c0") : QStringLiteral("#c8c8c8");
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; color: black;"
-                                        " selection-background-color: #000080; selection-color: white; }"
-                                        "QLineEdit:disabled { color: #555555; }")
-                             .arg(background, border));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; color: black;"
+                       " selection-background-color: #000080; selection-color: white; }"
+                       "QLineEdit:disabled { color: #555555; }")
+            .arg(background, border));
     // The grey example text of an empty field; #4a4a4a still reads 4.6:1 on the silver.
     QPalette palette = whiteAreaPalette();
     palette.setColor(QPalette::PlaceholderText, QColor(0x4a, 0x4a, 0x4a));

@@ -116,8 +116,7 @@ private:
 };
 
 // Gives a control its layout name, by which tests and tools find it.
-template <typename T>
-T* named(T* widget, const char* name)
+template <typename T> T* named(T* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;

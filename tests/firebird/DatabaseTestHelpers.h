@@ -28,7 +28,7 @@
 constexpr int AttachTimeout = 5;
 
 inline std::unique_ptr<DatabaseTestDialog> openDialog(const QList<AliasConnection>& targets,
-                                               int timeout = AttachTimeout)
+                                                      int timeout = AttachTimeout)
 {
     auto dialog = std::make_unique<DatabaseTestDialog>(
         targets, [] { return makeFirebirdProbe(); }, nullptr, timeout);
@@ -258,4 +258,3 @@ private:
     QPointer<QWidget> m_lastModal;
     QElapsedTimer m_openFor;
 };
-

@@ -149,9 +149,9 @@ inline QByteArray inUnprivilegedChild(const std::function<QByteArray()>& action)
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        const bool dropped = ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 &&
-                                                  ::setgid(NobodyId) == 0 &&
-                                                  ::setuid(NobodyId) == 0);
+        const bool dropped =
+            ::geteuid() != 0 ||
+            (::setgroups(0, nullptr) == 0 && ::setgid(NobodyId) == 0 && ::setuid(NobodyId) == 0);
         const QByteArray text = dropped ? action() : QByteArray("(cannot drop privileges)");
         const bool sent = ::write(channel[1], text.constData(), text.size()) == text.size();
         ::_exit(sent ? 0 : 1);
