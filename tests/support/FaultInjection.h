@@ -139,9 +139,11 @@ inline bool makeSpecialFile(Special special, const QString& path, QLocalServer& 
 
 constexpr uid_t NobodyId = 65534;
 
-// Runs `action` in a child process as "nobody" when root (so permission bits bind it), else in
-// a child as the current account; returns what the action returned (its first 64 KiB).
-inline QByteArray inUnprivilegedChild(const std::function<QByteArray()>& action)
+// Runs `action` in a child process and returns what it returned; a child still running after
+// `limit` is killed and "(still running)" is returned, so a call that blocks fails a test
+// instead of hanging it. `unprivileged`: as "nobody" when root, so permission bits bind it.
+inline QByteArray inChildWithin(const std::function<QByteArray()>& action,
+                                std::chrono::milliseconds limit, bool unprivileged = false)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -150,36 +152,9 @@ inline QByteArray inUnprivilegedChild(const std::function<QByteArray()>& action)
     if (child == 0) {
         ::close(channel[0]);
         const bool dropped =
-            ::geteuid() != 0 ||
+            !unprivileged || ::geteuid() != 0 ||
             (::setgroups(0, nullptr) == 0 && ::setgid(NobodyId) == 0 && ::setuid(NobodyId) == 0);
         const QByteArray text = dropped ? action() : QByteArray("(cannot drop privileges)");
-        const bool sent = ::write(channel[1], text.constData(), text.size()) == text.size();
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    QByteArray text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, n);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return text;
-}
-
-// Runs `action` in a child process and returns what it returned; a child still running after
-// `limit` is killed and "(still running)" is returned, so a call that blocks fails a test
-// instead of hanging it.
-inline QByteArray inChildWithin(const std::function<QByteArray()>& action,
-                                std::chrono::milliseconds limit)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "(no pipe)";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const QByteArray text = action();
         const bool sent = ::write(channel[1], text.constData(), text.size()) == text.size();
         ::_exit(sent ? 0 : 1);
     }
@@ -205,4 +180,11 @@ inline QByteArray inChildWithin(const std::function<QByteArray()>& action,
     int status = 0;
     ::waitpid(child, &status, 0);
     return text;
+}
+
+// Runs `action` in a child process as "nobody" when root (so permission bits bind it), else in
+// a child as the current account; returns what the action returned.
+inline QByteArray inUnprivilegedChild(const std::function<QByteArray()>& action)
+{
+    return inChildWithin(action, std::chrono::minutes(5), true);
 }
