@@ -307,6 +307,8 @@ void TfrmConfigTools::loadSettings()
     // The engine's configuration beside the settings file; nothing is read until it is used.
     m_engine = std::make_unique<FileAliasEngine>(aliasesPath);
     SettingsFile& settings = *m_settings;
+    // The unattended set-up learns from the loading which keys the window knows.
+    settings.recordKeys(!m_setup.filesFolder.isEmpty());
     const bool fresh = isFreshInstallation(settings, globals.appFolder);
     // Answers stand in the controls as typed once loading is done; OK then writes them.
     settings.setAnswers(m_setup.answers);

@@ -12,6 +12,8 @@ std::unique_ptr<SettingsFile> SettingsFile::open(const QString& path)
 
 void SettingsFile::use(const QString& section, const QString& key) const
 {
+    if (!m_recording)
+        return;
     QString name = NameRule::trimmed(QStringView(section)).toString() + QLatin1Char('\n') +
                    NameRule::trimmed(QStringView(key)).toString();
     for (QChar& c : name)

@@ -40,7 +40,9 @@ public:
         QString value;
     };
     void setAnswers(QList<Answer> answers) { m_answers = std::move(answers); }
-    // Every (section, key) read or written so far, once each, in the order first used.
+    // Every (section, key) read or written since recording was switched on, once each, in the
+    // order first used. Off by default: the window's own reads need no such list.
+    void recordKeys(bool on) { m_recording = on; }
     const QList<QPair<QString, QString>>& keysUsed() const { return m_used; }
 
 private:
@@ -50,6 +52,7 @@ private:
 
     ProfileFile m_file;
     QList<Answer> m_answers;
+    bool m_recording = false;
     mutable QList<QPair<QString, QString>> m_used;
     mutable QSet<QString> m_usedNames; // as the file matches names
 };
