@@ -3,10 +3,16 @@
 #include "NameRule.h"
 #include "TextEncoding.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace {
 
 const QByteArray Utf8Mark("\xef\xbb\xbf");
 const QByteArray Utf16LEMark("\xff\xfe");
+
+// Offsets into the text are held in 32 bits.
+constexpr qsizetype MaxTextSize = qsizetype(NameTable::None) - 1;
 
 using NameRule::isBlank;
 using NameRule::trimmed;
@@ -16,9 +22,14 @@ bool sameName(QByteArrayView a, QByteArrayView b)
     return NameRule::sameTrimmed(a, b);
 }
 
-std::uint64_t nameHash(QByteArrayView name, std::uint64_t seed)
+std::uint64_t nameHash(QByteArrayView name)
 {
-    return NameRule::hash(name, seed);
+    return NameRule::hash(name, 0);
+}
+
+bool isLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
 }
 
 // A stored value as the profile functions return it: up to a NUL, trimmed, one outer pair of
@@ -43,19 +54,18 @@ QByteArray flattened(QByteArrayView text)
 
 } // namespace
 
-IniDocument::IniDocument() : m_sections(1) {}
+IniDocument::IniDocument() = default;
 
 IniDocument IniDocument::fromBytes(const QByteArray& fileBytes)
 {
     IniDocument doc;
-    doc.m_source = fileBytes;
-    qsizetype from = 0;
     if (fileBytes.startsWith(Utf8Mark)) {
         doc.m_encoding = Encoding::Utf8Bom;
         doc.m_text = fileBytes;
-        from = Utf8Mark.size();
+        doc.m_from = Utf8Mark.size();
     } else if (fileBytes.startsWith(Utf16LEMark)) {
         doc.m_encoding = Encoding::Utf16LEBom;
+        doc.m_source = fileBytes;
         QByteArrayView units = QByteArrayView(fileBytes).sliced(Utf16LEMark.size());
         if (units.size() % 2 != 0) {
             doc.m_tail = units.last(1).toByteArray();
@@ -65,164 +75,224 @@ IniDocument IniDocument::fromBytes(const QByteArray& fileBytes)
     } else {
         doc.m_text = fileBytes;
     }
-    doc.parse(from);
+    if (doc.m_text.size() > MaxTextSize)
+        throw std::length_error("a settings file of 4 GiB or more");
+    // Lines this document adds end as the file's first line does.
+    const Line first = doc.lineAt(doc.m_from);
+    if (first.next > first.end)
+        doc.m_eol = doc.m_text.sliced(first.end, first.next - first.end);
+    doc.m_scanned = doc.m_from;
     return doc;
 }
 
-void IniDocument::parse(qsizetype from)
+qsizetype IniDocument::endOfLine(qsizetype pos) const
 {
-    static const QByteArray Crlf("\r\n"), Lf("\n"), Cr("\r");
     const char* data = m_text.constData();
     const qsizetype size = m_text.size();
-    bool eolSeen = false;
-    std::int32_t current = 0;
-    std::int32_t previous = -1;
-    for (qsizetype pos = from; pos < size;) {
-        qsizetype end = pos;
-        while (end < size && data[end] != '\r' && data[end] != '\n')
-            ++end;
-        std::uint8_t eol = 0;
-        if (end < size)
-            eol = data[end] == '\r' && end + 1 < size && data[end + 1] == '\n' ? 2 : 1;
-        if (!eolSeen && eol > 0) {
-            m_eol = eol == 2 ? Crlf : data[end] == '\n' ? Lf : Cr;
-            eolSeen = true;
-        }
-        Line line;
-        line.start = pos;
-        line.length = std::int32_t(end - pos);
-        line.eol = eol;
-        classify(line);
-        const auto index = std::int32_t(m_lines.size());
-        if (line.kind == Kind::Header) {
-            m_sections.push_back({index, index, index, index});
-            current = std::int32_t(m_sections.size() - 1);
-        } else {
-            Section& section = m_sections[current];
-            if (section.first < 0)
-                section.first = index;
-            section.last = index;
-            if (line.kind != Kind::Blank)
-                section.lastFilled = index;
-        }
-        line.section = current;
-        if (previous >= 0)
-            m_lines[previous].next = index;
-        else
-            m_head = index;
-        m_lines.push_back(line);
-        previous = index;
-        pos = end + eol;
-    }
-    m_tailLine = previous;
-    for (std::int32_t s = 0; s < std::int32_t(m_sections.size()); ++s)
-        indexSection(s);
-    for (std::int32_t i = 0; i < std::int32_t(m_lines.size()); ++i)
-        indexKey(i);
+    while (pos < size && !isLineBreak(data[pos]))
+        ++pos;
+    return pos;
 }
 
-void IniDocument::classify(Line& line) const
+qsizetype IniDocument::nextLine(qsizetype end) const
 {
-    const QByteArrayView content = contentOf(line);
-    const char* base = content.data();
+    if (end == m_text.size())
+        return end;
+    return end + (m_text.at(end) == '\r' && end + 1 < m_text.size() && m_text.at(end + 1) == '\n'
+                      ? 2
+                      : 1);
+}
+
+QByteArrayView IniDocument::keyNameAt(qsizetype start) const
+{
+    // Up to the "=", so that a long value is not walked for the name.
+    const char* data = m_text.constData();
+    const qsizetype size = m_text.size();
+    qsizetype end = start;
+    while (end < size && data[end] != '=' && !isLineBreak(data[end]))
+        ++end;
+    return trimmed(QByteArrayView(data + start, end - start));
+}
+
+IniDocument::Line IniDocument::lineAt(qsizetype start) const
+{
+    const char* data = m_text.constData();
+    Line line;
+    line.start = start;
+    line.end = endOfLine(start);
+    line.next = nextLine(line.end);
+
+    const QByteArrayView content = line.content(m_text);
     const QByteArrayView text = trimmed(content);
-    line.equals = -1;
-    if (text.isEmpty()) {
-        line.kind = Kind::Blank;
-        line.nameStart = line.nameLength = 0;
-        return;
-    }
+    if (text.isEmpty())
+        return line; // Blank
     QByteArrayView name;
-    const qsizetype close = text.lastIndexOf(']');
-    if (text.front() == '[' && close > 0) {
+    const qsizetype close = text.front() == '[' ? text.lastIndexOf(']') : -1;
+    if (close > 0) {
         line.kind = Kind::Header;
         name = trimmed(text.sliced(1, close - 1));
     } else {
         const qsizetype equals = content.indexOf('=');
         line.kind = equals < 0 ? Kind::KeyOnly : Kind::Key;
-        line.equals = std::int32_t(equals);
+        line.equals = equals < 0 ? -1 : start + equals;
         name = trimmed(equals < 0 ? content : content.first(equals));
     }
-    line.nameStart = std::int32_t(name.data() - base);
-    line.nameLength = std::int32_t(name.size());
+    line.nameStart = name.data() - data;
+    line.nameLength = name.size();
+    return line;
 }
 
-QByteArrayView IniDocument::contentOf(const Line& line) const
+QByteArrayView IniDocument::sectionName(const Section& section) const
 {
-    return QByteArrayView(m_text.constData() + line.start, line.length);
+    return section.header == Nameless ? QByteArrayView() : lineAt(section.header).name(m_text);
 }
 
-QByteArrayView IniDocument::nameOf(const Line& line) const
+qsizetype IniDocument::bodyOf(const Section& section) const
 {
-    return QByteArrayView(m_text.constData() + line.start + line.nameStart, line.nameLength);
+    return section.header == Nameless ? m_from : lineAt(section.header).next;
 }
 
-QByteArrayView IniDocument::rawValueOf(const Line& line) const
+std::int32_t IniDocument::addSection(std::uint32_t header, QByteArrayView name) const
 {
-    return contentOf(line).sliced(line.equals + 1);
+    const auto index = std::int32_t(m_sections.size());
+    m_sections.push_back({header, -1});
+    m_sectionIndex.insert(nameHash(name), std::uint32_t(index));
+    return index;
 }
 
-std::uint64_t IniDocument::keyHash(std::int32_t section, QByteArrayView name) const
+// Reads the line at m_scanned for a section that is not known yet; true when it adds one.
+bool IniDocument::scanLine() const
 {
-    return nameHash(name, std::uint64_t(section + 1) * 0x9e3779b97f4a7c15ULL);
+    // Most lines are neither headers nor the first filled line before them: those are passed
+    // over by their first byte that is not blank, without being read as a key.
+    const char* data = m_text.constData();
+    const qsizetype size = m_text.size();
+    qsizetype pos = m_scanned;
+    while (pos < size && isBlank(data[pos]))
+        ++pos;
+    const bool mayMatter =
+        pos < size && (data[pos] == '[' || (!m_headerSeen && !isLineBreak(data[pos])));
+    if (!mayMatter) {
+        m_scanned = nextLine(endOfLine(pos));
+        return false;
+    }
+    const Line line = lineAt(m_scanned);
+    m_scanned = line.next;
+    if (line.kind == Kind::Header) {
+        m_headerSeen = true;
+        const QByteArrayView name = line.name(m_text);
+        if (knownSection(name) >= 0)
+            return false;
+        addSection(std::uint32_t(line.start), name);
+        return true;
+    }
+    // The lines before the first header are a section without a name once one of them is not
+    // blank.
+    if (!m_headerSeen && line.kind != Kind::Blank && m_sections.empty()) {
+        addSection(Nameless, {});
+        return true;
+    }
+    return false;
+}
+
+std::int32_t IniDocument::knownSection(QByteArrayView name) const
+{
+    const std::uint32_t found = m_sectionIndex.find(nameHash(name), [this, name](std::uint32_t s) {
+        return sameName(sectionName(m_sections[s]), name);
+    });
+    return found == NameTable::None ? -1 : std::int32_t(found);
 }
 
 std::int32_t IniDocument::findSection(QByteArrayView name) const
 {
-    return m_sectionIndex.find(nameHash(name, 0), [this, name](std::int32_t s) {
-        const std::int32_t header = m_sections[s].header;
-        return sameName(header < 0 ? QByteArrayView() : nameOf(m_lines[header]), name);
-    });
+    std::int32_t found = knownSection(name);
+    while (found < 0 && m_scanned < m_text.size()) {
+        if (scanLine() && sameName(sectionName(m_sections.back()), name))
+            found = std::int32_t(m_sections.size() - 1);
+    }
+    return found;
 }
 
-std::int32_t IniDocument::findKey(std::int32_t section, QByteArrayView name) const
+const NameTable& IniDocument::keyIndex(std::int32_t section) const
 {
-    return m_keyIndex.find(keyHash(section, name), [this, section, name](std::int32_t i) {
-        return m_lines[i].section == section && sameName(nameOf(m_lines[i]), name);
-    });
+    Section& s = m_sections[section];
+    if (s.keys >= 0)
+        return m_keyIndexes[s.keys];
+    NameTable index;
+    for (qsizetype pos = bodyOf(s); pos < m_text.size();) {
+        const Line line = lineAt(pos);
+        if (line.kind == Kind::Header)
+            break;
+        if (line.kind == Kind::Key || line.kind == Kind::KeyOnly) {
+            const QByteArrayView name = line.name(m_text);
+            const std::uint64_t hash = nameHash(name);
+            const auto same = [this, name](std::uint32_t at) {
+                return sameName(keyNameAt(at), name);
+            };
+            if (index.find(hash, same) == NameTable::None)
+                index.insert(hash, std::uint32_t(line.start));
+        }
+        pos = line.next;
+    }
+    s.keys = std::int32_t(m_keyIndexes.size());
+    m_keyIndexes.push_back(std::move(index));
+    return m_keyIndexes.back();
 }
 
-void IniDocument::indexSection(std::int32_t section)
+qsizetype IniDocument::findKey(std::int32_t section, QByteArrayView name) const
 {
-    const Section& s = m_sections[section];
-    if (s.lastFilled < 0)
-        return; // a nameless section of blank lines is no section
-    const QByteArrayView name = s.header < 0 ? QByteArrayView() : nameOf(m_lines[s.header]);
-    if (findSection(name) >= 0)
+    const std::uint32_t found = keyIndex(section).find(
+        nameHash(name), [this, name](std::uint32_t at) { return sameName(keyNameAt(at), name); });
+    return found == NameTable::None ? -1 : qsizetype(found);
+}
+
+void IniDocument::forget()
+{
+    m_sections.clear();
+    m_sectionIndex.clear();
+    m_keyIndexes.clear();
+    m_scanned = m_from;
+    m_headerSeen = false;
+}
+
+// Replaces `length` bytes at `at` with `bytes`, within one line or at a line's start, and moves
+// every known offset behind them.
+void IniDocument::splice(qsizetype at, qsizetype length, QByteArrayView bytes)
+{
+    const qsizetype delta = bytes.size() - length;
+    if (m_text.size() + delta > MaxTextSize)
+        throw std::length_error("a settings file of 4 GiB or more");
+    m_text.replace(at, length, bytes);
+    m_changed = true;
+    if (delta == 0)
         return;
-    m_sectionIndex.insert(nameHash(name, 0), section, [this](std::int32_t v) {
-        const std::int32_t header = m_sections[v].header;
-        return nameHash(header < 0 ? QByteArrayView() : nameOf(m_lines[header]), 0);
-    });
-}
-
-void IniDocument::indexKey(std::int32_t line)
-{
-    const Line& l = m_lines[line];
-    if ((l.kind != Kind::Key && l.kind != Kind::KeyOnly) || findKey(l.section, nameOf(l)) >= 0)
-        return;
-    m_keyIndex.insert(keyHash(l.section, nameOf(l)), line, [this](std::int32_t v) {
-        return keyHash(m_lines[v].section, nameOf(m_lines[v]));
-    });
+    const qsizetype behind = at + length;
+    const auto move = [behind, delta](std::uint32_t& offset) {
+        if (qsizetype(offset) >= behind)
+            offset = std::uint32_t(offset + delta);
+    };
+    for (Section& section : m_sections) {
+        if (section.header != Nameless)
+            move(section.header);
+    }
+    for (NameTable& index : m_keyIndexes)
+        index.changeValues(move);
+    if (m_scanned >= behind)
+        m_scanned += delta;
 }
 
 QByteArray IniDocument::toBytes() const
 {
-    if (!m_changed)
-        return m_source;
-    QByteArray text;
-    text.reserve(m_text.size());
-    for (std::int32_t i = m_head; i >= 0; i = m_lines[i].next)
-        text.append(m_text.constData() + m_lines[i].start, m_lines[i].length + m_lines[i].eol);
     switch (m_encoding) {
-    case Encoding::Utf8Bom:
-        return Utf8Mark + text;
     case Encoding::Utf16LEBom:
-        return Utf16LEMark + TextEncoding::utf8ToUtf16LE(text) + m_tail;
+        if (!m_changed)
+            return m_source;
+        return Utf16LEMark + TextEncoding::utf8ToUtf16LE(m_text) + m_tail;
+    case Encoding::Utf8Bom:
     case Encoding::Windows1252:
         break;
     }
-    return text;
+    return m_text;
 }
 
 QString IniDocument::decode(QByteArrayView text) const
@@ -243,24 +313,31 @@ std::optional<QByteArray> IniDocument::value(QByteArrayView section, QByteArrayV
     return view ? std::optional(view->toByteArray()) : std::nullopt;
 }
 
+std::optional<QByteArrayView> IniDocument::rawValue(QByteArrayView section,
+                                                    QByteArrayView key) const
+{
+    const std::int32_t s = findSection(trimmed(section));
+    const qsizetype at = s < 0 ? -1 : findKey(s, trimmed(key));
+    if (at < 0)
+        return std::nullopt;
+    const Line line = lineAt(at);
+    if (line.kind != Kind::Key)
+        return std::nullopt;
+    return QByteArrayView(m_text.constData() + line.equals + 1, line.end - line.equals - 1);
+}
+
 std::optional<QByteArrayView> IniDocument::valueView(QByteArrayView section,
                                                      QByteArrayView key) const
 {
-    const std::int32_t s = findSection(trimmed(section));
-    const std::int32_t line = s < 0 ? -1 : findKey(s, trimmed(key));
-    if (line < 0 || m_lines[line].kind != Kind::Key)
-        return std::nullopt;
-    return readValue(rawValueOf(m_lines[line]));
+    const auto raw = rawValue(section, key);
+    return raw ? std::optional(readValue(*raw)) : std::nullopt;
 }
 
 std::optional<QByteArrayView> IniDocument::storedValue(QByteArrayView section,
                                                        QByteArrayView key) const
 {
-    const std::int32_t s = findSection(trimmed(section));
-    const std::int32_t line = s < 0 ? -1 : findKey(s, trimmed(key));
-    if (line < 0 || m_lines[line].kind != Kind::Key)
-        return std::nullopt;
-    return trimmed(rawValueOf(m_lines[line]));
+    const auto raw = rawValue(section, key);
+    return raw ? std::optional(trimmed(*raw)) : std::nullopt;
 }
 
 bool IniDocument::hasSection(QByteArrayView section) const
@@ -270,11 +347,12 @@ bool IniDocument::hasSection(QByteArrayView section) const
 
 QList<QByteArray> IniDocument::sections() const
 {
+    while (m_scanned < m_text.size())
+        scanLine();
     QList<QByteArray> names;
-    for (std::int32_t s = 1; s < std::int32_t(m_sections.size()); ++s) {
-        const QByteArrayView name = nameOf(m_lines[m_sections[s].header]);
-        if (findSection(name) == s)
-            names.append(name.toByteArray());
+    for (const Section& section : m_sections) {
+        if (section.header != Nameless)
+            names.append(sectionName(section).toByteArray());
     }
     return names;
 }
@@ -285,12 +363,14 @@ QList<QByteArray> IniDocument::keys(QByteArrayView section) const
     const std::int32_t s = findSection(trimmed(section));
     if (s < 0)
         return names;
-    for (std::int32_t i = m_sections[s].first; i >= 0; i = m_lines[i].next) {
-        const Line& line = m_lines[i];
-        if ((line.kind == Kind::Key || line.kind == Kind::KeyOnly) && findKey(s, nameOf(line)) == i)
-            names.append(nameOf(line).toByteArray());
-        if (i == m_sections[s].last)
+    for (qsizetype pos = bodyOf(m_sections[s]); pos < m_text.size();) {
+        const Line line = lineAt(pos);
+        if (line.kind == Kind::Header)
             break;
+        if ((line.kind == Kind::Key || line.kind == Kind::KeyOnly) &&
+            findKey(s, line.name(m_text)) == line.start)
+            names.append(line.name(m_text).toByteArray());
+        pos = line.next;
     }
     return names;
 }
@@ -301,17 +381,19 @@ QList<IniDocument::Entry> IniDocument::entries(QByteArrayView section) const
     const std::int32_t s = findSection(trimmed(section));
     if (s < 0)
         return found;
-    for (std::int32_t i = m_sections[s].first; i >= 0; i = m_lines[i].next) {
-        const Line& line = m_lines[i];
-        if (line.kind == Kind::Key) {
-            const QByteArrayView raw = rawValueOf(line);
-            found.append(
-                {nameOf(line).toByteArray(), readValue(raw).toByteArray(), raw.toByteArray()});
-        } else if (line.kind == Kind::KeyOnly) {
-            found.append({nameOf(line).toByteArray(), std::nullopt, QByteArray()});
-        }
-        if (i == m_sections[s].last)
+    for (qsizetype pos = bodyOf(m_sections[s]); pos < m_text.size();) {
+        const Line line = lineAt(pos);
+        if (line.kind == Kind::Header)
             break;
+        if (line.kind == Kind::Key) {
+            const QByteArrayView raw(m_text.constData() + line.equals + 1,
+                                     line.end - line.equals - 1);
+            found.append(
+                {line.name(m_text).toByteArray(), readValue(raw).toByteArray(), raw.toByteArray()});
+        } else if (line.kind == Kind::KeyOnly) {
+            found.append({line.name(m_text).toByteArray(), std::nullopt, QByteArray()});
+        }
+        pos = line.next;
     }
     return found;
 }
@@ -326,111 +408,92 @@ bool IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
         appendSection(sectionName, {keyName.toByteArray() + '=' + flat});
         return true;
     }
-    const std::int32_t found = findKey(s, keyName);
+    const qsizetype found = findKey(s, keyName);
     if (found >= 0) {
-        const Line& line = m_lines[found];
-        const QByteArrayView content = contentOf(line);
-        QByteArray replaced;
+        const Line line = lineAt(found);
         if (line.kind == Kind::Key) {
-            if (trimmed(rawValueOf(line)) == QByteArrayView(flat))
+            const QByteArrayView raw(m_text.constData() + line.equals + 1,
+                                     line.end - line.equals - 1);
+            if (trimmed(raw) == QByteArrayView(flat))
                 return false;
             // The spacing after "=" stays, unless the new value brings its own.
             qsizetype valueStart = line.equals + 1;
             if (flat.isEmpty() || !isBlank(flat.front())) {
-                while (valueStart < content.size() && isBlank(content[valueStart]))
+                while (valueStart < line.end && isBlank(m_text.at(valueStart)))
                     ++valueStart;
             }
-            replaced = content.first(valueStart).toByteArray() + flat;
+            if (QByteArrayView(m_text.constData() + valueStart, line.end - valueStart) ==
+                QByteArrayView(flat))
+                return false;
+            splice(valueStart, line.end - valueStart, flat);
         } else {
-            replaced = content.toByteArray() + '=' + flat; // the very line gets its value
+            splice(line.end, 0, '=' + flat); // the very line gets its value
         }
-        if (QByteArrayView(replaced) == content)
-            return false;
-        replaceContent(found, replaced);
-        m_changed = true;
+        // A "[name" line given a value with a "]" has become a header: the document no longer
+        // reads as it was indexed.
+        if (lineAt(found).kind == Kind::Header)
+            forget();
         return true;
     }
-    const std::int32_t after = m_sections[s].lastFilled;
-    const std::int32_t added = addLine(keyName.toByteArray() + '=' + flat, m_eol, s);
-    ensureLineEnd(after);
-    insertAfter(after, added);
-    if (m_sections[s].last == after)
-        m_sections[s].last = added;
-    m_sections[s].lastFilled = added;
-    indexKey(added);
-    m_changed = true;
+    // A new key goes after the section's last line that is not blank.
+    Line filled = lineAt(m_sections[s].header == Nameless ? m_from : m_sections[s].header);
+    for (qsizetype pos = filled.next; pos < m_text.size();) {
+        const Line line = lineAt(pos);
+        if (line.kind == Kind::Header)
+            break;
+        if (line.kind != Kind::Blank)
+            filled = line;
+        pos = line.next;
+    }
+    QByteArray added;
+    qsizetype at = filled.next;
+    if (filled.next == filled.end) { // the file's last line, without a line end
+        added = m_eol;
+        at = filled.end;
+    }
+    const qsizetype lineStart = at + added.size();
+    added += keyName.toByteArray() + '=' + flat + m_eol;
+    splice(at, 0, added);
+    const Line line = lineAt(lineStart);
+    if (line.kind == Kind::Header) {
+        forget(); // a key named "[x]" makes a header of its line
+        return true;
+    }
+    const QByteArrayView name = line.name(m_text);
+    NameTable& index = m_keyIndexes[m_sections[s].keys];
+    const std::uint64_t hash = nameHash(name);
+    if (index.find(hash, [this, name](std::uint32_t a) { return sameName(keyNameAt(a), name); }) ==
+        NameTable::None)
+        index.insert(hash, std::uint32_t(lineStart));
     return true;
 }
 
 void IniDocument::appendSection(QByteArrayView name, const QList<QByteArray>& lines,
                                 bool blankLineBefore)
 {
-    if (blankLineBefore && m_tailLine >= 0 && m_lines[m_tailLine].kind != Kind::Blank) {
-        ensureLineEnd(m_tailLine);
-        const std::int32_t blank = addLine({}, m_eol, m_lines[m_tailLine].section);
-        insertAfter(m_tailLine, blank);
-        m_sections[m_lines[blank].section].last = blank;
+    QByteArray added;
+    qsizetype start = m_from;
+    if (m_text.size() > m_from) {
+        // The last line: the one after the last line break that is not the text's own end.
+        start = m_text.size();
+        if (m_text.endsWith("\r\n"))
+            start -= 2;
+        else if (isLineBreak(m_text.back()))
+            start -= 1;
+        while (start > m_from && !isLineBreak(m_text.at(start - 1)))
+            --start;
+        const Line last = lineAt(start);
+        if (last.next == last.end)
+            added += m_eol;
+        if (blankLineBefore && last.kind != Kind::Blank)
+            added += m_eol;
     }
-    const QByteArray header = '[' + flattened(trimmed(name)) + ']';
-    const auto section = std::int32_t(m_sections.size());
-    const std::int32_t headerLine = addLine(header, m_eol, section);
-    m_sections.push_back({headerLine, headerLine, headerLine, headerLine});
-    if (m_tailLine >= 0) {
-        ensureLineEnd(m_tailLine);
-        insertAfter(m_tailLine, headerLine);
-    } else {
-        m_head = m_tailLine = headerLine;
-    }
-    indexSection(section);
-    for (const QByteArray& text : lines) {
-        const std::int32_t line = addLine(flattened(text), m_eol, section);
-        insertAfter(m_tailLine, line);
-        m_sections[section].last = line;
-        if (m_lines[line].kind != Kind::Blank)
-            m_sections[section].lastFilled = line;
-        indexKey(line);
-    }
-    m_changed = true;
-}
-
-std::int32_t IniDocument::addLine(QByteArrayView content, QByteArrayView eol, std::int32_t section)
-{
-    Line line;
-    line.start = m_text.size();
-    line.length = std::int32_t(content.size());
-    line.eol = std::uint8_t(eol.size());
-    m_text.append(content).append(eol);
-    classify(line);
-    line.section = section;
-    m_lines.push_back(line);
-    return std::int32_t(m_lines.size() - 1);
-}
-
-void IniDocument::replaceContent(std::int32_t index, const QByteArray& content)
-{
-    Line& line = m_lines[index];
-    const QByteArray eol(m_text.constData() + line.start + line.length, line.eol);
-    line.start = m_text.size();
-    line.length = std::int32_t(content.size());
-    m_text.append(content).append(eol);
-    classify(line);
-}
-
-void IniDocument::insertAfter(std::int32_t after, std::int32_t index)
-{
-    m_lines[index].next = m_lines[after].next;
-    m_lines[after].next = index;
-    if (m_tailLine == after)
-        m_tailLine = index;
-}
-
-void IniDocument::ensureLineEnd(std::int32_t index)
-{
-    Line& line = m_lines[index];
-    if (line.eol > 0)
-        return;
-    const QByteArray content = contentOf(line).toByteArray();
-    line.start = m_text.size();
-    line.eol = std::uint8_t(m_eol.size());
-    m_text.append(content).append(m_eol);
+    added += '[' + flattened(trimmed(name)) + ']' + m_eol;
+    for (const QByteArray& text : lines)
+        added += flattened(text) + m_eol;
+    // Found by reading on, from the last line, whose line end may be new: a section of that
+    // name further up still comes first.
+    const qsizetype scanned = std::min(m_scanned, start);
+    splice(m_text.size(), 0, added);
+    m_scanned = scanned;
 }

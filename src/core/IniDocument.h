@@ -36,8 +36,12 @@
 // file is held as UTF-8 and written back unit for unit). decode() and encode() convert.
 //
 // Finding a section or a key costs a hash look-up, not a scan, so a document of thousands of
-// sections stays fast; parsing makes no heap allocation per line. Views returned stay valid
-// until the next change of the document.
+// sections stays fast. Lines are not held one by one: the document is its text and, per name,
+// the offset of the first section and of the first key in each section looked into. Sections
+// are found by reading on from where the last look-up stopped, and a section's keys are indexed
+// on its first look-up, so memory follows the names, not the lines, and a file of millions of
+// lines costs little more than its bytes. Views returned stay valid until the next change of
+// the document. Reading is not thread-safe, not even through const functions.
 class IniDocument
 {
 public:
@@ -93,56 +97,68 @@ public:
     // The line end of the lines this document adds, for a document that has none of its own.
     void setNewLineEnd(QByteArrayView eol)
     {
-        if (m_head < 0)
+        if (m_text.size() == m_from)
             m_eol = eol.toByteArray();
     }
 
 private:
     enum class Kind : std::uint8_t { Blank, Header, Key, KeyOnly };
+    // One line of the text, found at its start.
     struct Line
     {
-        qsizetype start = 0; // of its content in m_text; its line end follows the content
-        std::int32_t length = 0;
-        std::int32_t nameStart = 0; // section or key name, relative to start
-        std::int32_t nameLength = 0;
-        std::int32_t equals = -1; // position of the first "=", relative to start
-        std::int32_t section = 0; // the section it belongs to (a header: its own)
-        std::int32_t next = -1;   // the following line in file order
-        std::uint8_t eol = 0;     // bytes of line end after the content
+        qsizetype start = 0;
+        qsizetype end = 0;  // of its content; its line end follows
+        qsizetype next = 0; // the start of the following line
+        qsizetype nameStart = 0;
+        qsizetype nameLength = 0;
+        qsizetype equals = -1; // the first "=" of a key line
         Kind kind = Kind::Blank;
+        QByteArrayView content(const QByteArray& text) const
+        {
+            return QByteArrayView(text.constData() + start, end - start);
+        }
+        QByteArrayView name(const QByteArray& text) const
+        {
+            return QByteArrayView(text.constData() + nameStart, nameLength);
+        }
     };
+    // The first section of a name.
     struct Section
     {
-        std::int32_t header = -1;     // its header line; -1 for the nameless section
-        std::int32_t first = -1;      // its first line (the header), -1 while it has none
-        std::int32_t last = -1;       // its last line
-        std::int32_t lastFilled = -1; // its last line that is not blank
+        std::uint32_t header = Nameless; // the start of its header line
+        std::int32_t keys = -1;          // its key index in m_keyIndexes, once it is built
     };
-    QByteArrayView contentOf(const Line& line) const;
-    QByteArrayView nameOf(const Line& line) const;
-    QByteArrayView rawValueOf(const Line& line) const; // after "=", untrimmed
-    std::uint64_t keyHash(std::int32_t section, QByteArrayView name) const;
-    std::int32_t findSection(QByteArrayView name) const;
-    std::int32_t findKey(std::int32_t section, QByteArrayView name) const;
-    void indexSection(std::int32_t section);
-    void indexKey(std::int32_t line);
-    void parse(qsizetype from);
-    std::int32_t addLine(QByteArrayView content, QByteArrayView eol, std::int32_t section);
-    void replaceContent(std::int32_t line, const QByteArray& content);
-    void insertAfter(std::int32_t after, std::int32_t line);
-    void ensureLineEnd(std::int32_t line);
-    void classify(Line& line) const;
+    static constexpr std::uint32_t Nameless = NameTable::None; // the lines before any header
+
+    Line lineAt(qsizetype start) const;
+    qsizetype endOfLine(qsizetype pos) const; // where the line holding `pos` ends
+    qsizetype nextLine(qsizetype end) const;  // the start of the line after the one ending at `end`
+    QByteArrayView keyNameAt(qsizetype start) const; // the name of the key line at `start`
+    QByteArrayView sectionName(const Section& section) const;
+    qsizetype bodyOf(const Section& section) const; // the start of its first line after the header
+    std::int32_t knownSection(QByteArrayView name) const; // among those found so far
+    std::int32_t findSection(QByteArrayView name) const;  // reading on as far as needed
+    std::int32_t addSection(std::uint32_t header, QByteArrayView name) const;
+    bool scanLine() const;
+    qsizetype findKey(std::int32_t section, QByteArrayView name) const;
+    // The bytes after the "=" of a key line, untrimmed.
+    std::optional<QByteArrayView> rawValue(QByteArrayView section, QByteArrayView key) const;
+    const NameTable& keyIndex(std::int32_t section) const;
+    void forget();
+    void splice(qsizetype at, qsizetype length, QByteArrayView bytes);
 
     Encoding m_encoding = Encoding::Windows1252;
-    QByteArray m_source;       // the bytes the document was read from, while it is unchanged
-    QByteArray m_text;         // the text bytes; lines point into it, changed lines are appended
+    QByteArray m_source;       // the bytes a UTF-16LE document was read from, while it is unchanged
+    QByteArray m_text;         // the text bytes (a UTF-8 file's mark included, so unconverted)
+    qsizetype m_from = 0;      // where the lines start in m_text (after a UTF-8 mark)
     QByteArray m_tail;         // an odd last byte of a UTF-16LE file
     QByteArray m_eol = "\r\n"; // for lines this document adds
-    std::vector<Line> m_lines;
-    std::vector<Section> m_sections; // file order; [0] is the nameless section
-    std::int32_t m_head = -1;        // the first line in file order
-    std::int32_t m_tailLine = -1;    // the last line in file order
-    NameTable m_sectionIndex;        // first section of each name
-    NameTable m_keyIndex;            // first line of each key name in each section
     bool m_changed = false;
+
+    // Found so far; kept over an edit (their offsets moved), dropped when an edit makes a header.
+    mutable std::vector<Section> m_sections;     // first section of each name, in file order
+    mutable NameTable m_sectionIndex;            // name -> index in m_sections
+    mutable std::vector<NameTable> m_keyIndexes; // per looked-into section: name -> line start
+    mutable qsizetype m_scanned = 0;             // sections are known up to this line start
+    mutable bool m_headerSeen = false;           // a header lies before m_scanned
 };
