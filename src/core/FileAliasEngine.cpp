@@ -237,7 +237,7 @@ FileAliasEngine::~FileAliasEngine()
     }
 }
 
-const IniDocument& FileAliasEngine::current(bool reread)
+IniDocument& FileAliasEngine::current(bool reread)
 {
     const FileStamp stamp = stampOf(m_path);
     if (m_read && !reread && stamp == m_stamp)
@@ -249,10 +249,9 @@ const IniDocument& FileAliasEngine::current(bool reread)
             QStringLiteral("Cannot read the alias configuration %1: %2").arg(m_path, reason));
     }
     // A missing file is an empty configuration; an unchanged one is not parsed again.
-    if (!m_read || bytes != m_bytes) {
+    if (!m_read || bytes != m_document.toBytes()) {
         m_document = IniDocument::fromBytes(bytes);
         m_document.setNewLineEnd("\n"); // a new configuration is written with LF
-        m_bytes = bytes;
     }
     m_stamp = stamp;
     m_read = true;
@@ -386,26 +385,31 @@ void FileAliasEngine::SaveConfigFile()
         }
     }
 
-    IniDocument document = current(true); // under the lock, as the file is now
+    // Edited in place, under the lock, as the file is now: a copy of a large configuration
+    // would double its memory. Until the edits are written, the document is not the file's.
+    IniDocument& document = current(true);
+    const bool wasEmpty = document.toBytes().isEmpty();
+    m_read = false;
+    bool changed = false;
     for (const Change& change : changes)
-        apply(document, change);
-    const QByteArray bytes = document.toBytes();
-    if (bytes == m_bytes && stampOf(m_path).exists)
+        changed = apply(document, change) || changed;
+    if (!changed && stampOf(m_path).exists) {
+        m_read = true;
         return; // nothing changes: the file is left untouched
+    }
     QString reason;
     // The run's first save keeps the file as it was, so that it can be restored by hand; a
     // folder that takes no copy does not stop the save.
-    if (!m_backedUp && !m_bytes.isEmpty() && !backUpFile(m_path, &reason))
+    if (!m_backedUp && !wasEmpty && !backUpFile(m_path, &reason))
         qWarning("No backup of %s: %s", qPrintable(m_path), qPrintable(reason));
     m_backedUp = true;
-    if (!writeFileAtomically(m_path, bytes, &reason))
+    if (!writeFileAtomically(m_path, document.toBytes(), &reason))
         throw cannotSave(reason);
-    m_document = std::move(document);
-    m_bytes = bytes;
     m_stamp = stampOf(m_path);
+    m_read = true;
 }
 
-void FileAliasEngine::apply(IniDocument& document, const Change& change) const
+bool FileAliasEngine::apply(IniDocument& document, const Change& change) const
 {
     const QByteArray section = encoded(document, change.name);
     if (!document.hasSection(section)) {
@@ -419,16 +423,18 @@ void FileAliasEngine::apply(IniDocument& document, const Change& change) const
         for (const QString& line : change.lines)
             lines.append(encoded(document, line));
         document.appendSection(section, lines, true);
-        return;
+        return true;
     }
     // An existing alias (also one another program added under the same name meanwhile): only
     // the listed parameters that it has take the new values.
+    bool changed = false;
     for (const QString& param : change.listed) {
         const QByteArray key = encoded(document, paramName(param));
         const QByteArray value = encoded(document, param.mid(param.indexOf(QLatin1Char('=')) + 1));
         if (document.value(section, key))
-            document.setValue(section, key, value);
+            changed = document.setValue(section, key, value) || changed;
     }
+    return changed;
 }
 
 void FileAliasEngine::checkName(const QString& name) const

@@ -55,9 +55,10 @@ private:
     };
 
     // The file as last read or written, re-read when its identity or change stamps differ.
-    const IniDocument& current(bool reread = false);
+    IniDocument& current(bool reread = false);
     bool inFile(const QString& name);
-    void apply(IniDocument& document, const Change& change) const;
+    // Whether the change changed the document.
+    bool apply(IniDocument& document, const Change& change) const;
     QByteArray encoded(const IniDocument& document, const QString& text) const;
     void checkName(const QString& name) const;
     void checkParams(const QStringList& params) const;
@@ -67,7 +68,6 @@ private:
     FileStamp m_stamp; // of the file that m_document holds
     bool m_read = false;
     bool m_backedUp = false; // the run's first save keeps "<path>.bak"
-    QByteArray m_bytes;
     IniDocument m_document;
     std::vector<Change> m_changes; // since the last save
 };

@@ -87,10 +87,10 @@ bool ProfileFile::refresh(QString* error) const
         m_cached = false;
         return false;
     }
-    if (!m_cached || bytes != m_bytes) {
+    // The document gives back the bytes it holds without a copy; an unchanged file is not
+    // read again.
+    if (!m_cached || bytes != m_document.toBytes())
         m_document = IniDocument::fromBytes(bytes);
-        m_bytes = bytes;
-    }
     m_stamp = now;
     m_cached = true;
     m_confirm = now.exists && tooRecent(now.changed);
@@ -171,16 +171,15 @@ ProfileFile::WriteResult ProfileFile::writeValue(const QString& section, const Q
         return WriteResult::Unencodable;
     }
     // Edited in place, not on a copy: a copy of a large file per write would cost more than
-    // the write. A failed write gives the document back from the bytes it was read from.
+    // the write, and its memory as much again. A failed write leaves the file as it was, so
+    // the document is read from it afresh.
     if (!m_document.setValue(*sectionName, *keyName, *text))
         return WriteResult::Unchanged;
-    QByteArray bytes = m_document.toBytes();
-    if (!writeFileAtomically(m_path, bytes, error)) {
-        m_document = IniDocument::fromBytes(m_bytes);
-        m_cached = false; // whatever is on disk now is read afresh
+    if (!writeFileAtomically(m_path, m_document.toBytes(), error)) {
+        m_document = IniDocument();
+        m_cached = false;
         return WriteResult::Failed;
     }
-    m_bytes = std::move(bytes);
     m_stamp = stampOf(m_nativePath);
     m_cached = true;
     m_confirm = true; // another program may have written between our rename and the stat

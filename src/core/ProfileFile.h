@@ -65,12 +65,11 @@ private:
     std::optional<QString> lookUp(const QString& section, const QString& key) const;
 
     QString m_path;
-    QByteArray m_nativePath; // m_path as the system names it
-    mutable IniDocument m_document;
-    mutable QByteArray m_bytes; // the file's bytes that m_document holds
-    mutable FileStamp m_stamp;  // of the file when m_bytes were read or written
+    QByteArray m_nativePath;        // m_path as the system names it
+    mutable IniDocument m_document; // the file's bytes, as last read or written
+    mutable FileStamp m_stamp;      // of the file when they were read or written
     mutable bool m_cached = false;
-    // The stamps alone cannot vouch for m_bytes: they were taken right after our own write,
+    // The stamps alone cannot vouch for the document: they were taken right after our own write,
     // or so soon after a change that another change in the same clock tick would not show.
     mutable bool m_confirm = false;
 };
