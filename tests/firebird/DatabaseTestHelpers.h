@@ -1,12 +1,11 @@
 #pragma once
 
-// What the "Test GDB" tests share: the dialog on real Firebird, the doubles that answer its
-// questions or record the bottom bar, a probe double that records and holds attaches, and an
-// injected stall for the watchdog.
+// What the "Test GDB" tests share: the dialog on real Firebird, the double that answers its
+// questions, a probe double that records and holds attaches, and an injected stall for the
+// watchdog.
 
 #include "DatabaseTestDialog.h"
 #include "ModalDriver.h"
-#include "Services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -159,27 +158,6 @@ public:
 
 private:
     AttachLog* m_log;
-};
-
-// Records what the bottom bar looked like at each of Apply's pauses.
-class RecordingPause : public Pause
-{
-public:
-    explicit RecordingPause(const QWidget* watched) : m_watched(watched) {}
-    void pause(int) override { enabled.append(m_watched->isEnabled()); }
-    QList<bool> enabled;
-
-private:
-    const QWidget* m_watched;
-};
-
-class RecordingBoxes : public MessageBoxes
-{
-public:
-    void error(QWidget*, const QString& text) override { shown.append(text); }
-    void information(QWidget*, const QString& text) override { shown.append(text); }
-    void applicationError(QWidget*, const QString& text) override { shown.append(text); }
-    QStringList shown;
 };
 
 // Answers each password question that opens while a test runs, counts them and keeps what
