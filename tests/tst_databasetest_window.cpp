@@ -27,12 +27,8 @@ class TestDatabaseTestWindow : public QObject, protected WindowFixture
 private Q_SLOTS:
     void initTestCase()
     {
-        // The client library takes its configuration from FIREBIRD, read at its first use: in a
-        // configuration of our own no local server answers, wherever the test runs.
-        QVERIFY(m_client.isValid());
-        m_port = freeLocalPort();
-        QVERIFY(m_port > 0);
-        QCOMPARE(usePrivateClient(m_client.path(), m_port), QString());
+        // In a client configuration of our own no local server answers, wherever the test runs.
+        QCOMPARE(m_client.use(), QString());
     }
 
     void init() { initFixture(); }
@@ -226,8 +222,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_client;
-    int m_port = 0;
+    PrivateClient m_client;
 };
 
 QTEST_MAIN(TestDatabaseTestWindow)

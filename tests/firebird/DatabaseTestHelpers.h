@@ -35,10 +35,30 @@ inline std::unique_ptr<DatabaseTestDialog> openDialog(const QList<AliasConnectio
     return dialog;
 }
 
-inline QByteArray fileBytes(const QString& path)
+// Two servers, each written two ways, and a file on this machine that needs no password.
+const QString SysA = QStringLiteral("dbserver:/db/POSSYS.FDB");
+const QString HisB = QStringLiteral("10.0.0.5/3051:D:\\Db\\POSHIS.FDB");
+const QString AppA = QStringLiteral("DBSERVER/3050:/db/POSAPP.FDB");
+const QString StkB = QStringLiteral("10.0.0.5/03051:D:\\Db\\POSSTK.FDB");
+const QString TmpLocal = QStringLiteral("/opt/pos/Db/ZorvTmp.FDB");
+
+// The five aliases on those connections, in alias order.
+inline QList<AliasConnection> fiveAliases()
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return {{QStringLiteral("POSSYS"), SysA},
+            {QStringLiteral("POSHIS"), HisB},
+            {QStringLiteral("POSAPP"), AppA},
+            {QStringLiteral("POSSTK"), StkB},
+            {QStringLiteral("POSTMP"), TmpLocal}};
+}
+
+// The question the password of SYSDBA on `server` is asked with.
+inline QString passwordQuestion(const QString& server)
+{
+    return QStringLiteral("The Firebird server on %1 asks for the password of SYSDBA.\n"
+                          "It goes to that server only, is used for this test only and is never "
+                          "stored.")
+        .arg(server);
 }
 
 // An attach that hangs where the client's own time-out does not reach (a stalled disk): the
