@@ -120,8 +120,7 @@ void tst_IniEncoding::shouldFollowProfileRulesAndKeepEveryOtherByte()
     QFETCH(Steps, steps);
     QFETCH(QString, expected);
 
-    runSteps(input.isEmpty() ? QByteArray() : iniData(input), steps,
-             iniData(expected));
+    runSteps(input.isEmpty() ? QByteArray() : iniData(input), steps, iniData(expected));
 }
 
 void tst_IniEncoding::shouldGiveBackTheBytesItWasReadFrom_data()

@@ -303,8 +303,7 @@ void tst_IniReading::shouldFollowProfileRulesAndKeepEveryOtherByte()
     QFETCH(Steps, steps);
     QFETCH(QString, expected);
 
-    runSteps(input.isEmpty() ? QByteArray() : iniData(input), steps,
-             iniData(expected));
+    runSteps(input.isEmpty() ? QByteArray() : iniData(input), steps, iniData(expected));
 }
 
 void tst_IniReading::shouldListFirstOccurrenceOfNames()

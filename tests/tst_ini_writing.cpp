@@ -72,8 +72,7 @@ void tst_IniWriting::shouldFollowProfileRulesAndKeepEveryOtherByte()
     QFETCH(Steps, steps);
     QFETCH(QString, expected);
 
-    runSteps(input.isEmpty() ? QByteArray() : iniData(input), steps,
-             iniData(expected));
+    runSteps(input.isEmpty() ? QByteArray() : iniData(input), steps, iniData(expected));
 }
 
 void tst_IniWriting::shouldChangeOnlyWhatIsSet_data()
