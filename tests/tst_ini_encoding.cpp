@@ -83,44 +83,41 @@ void tst_IniEncoding::shouldKeepEveryByteOfTheFilesEncoding()
 
 void tst_IniEncoding::shouldFollowProfileRulesAndKeepEveryOtherByte_data()
 {
-    QTest::addColumn<QString>("input"); // empty: the file does not exist yet
-    QTest::addColumn<Steps>("steps");
-    QTest::addColumn<QString>("expected");
+    addStepColumns();
 
     // Files as editors produce them: read, one write, then the exact bytes.
     QTest::newRow("golden: Windows-1252 text")
-        << "golden/cp1252.ini"
+        << iniData("golden/cp1252.ini")
         << Steps{reads("DATABASE", "SERVER_NAME", QStringLiteral("caf\u00e9")),
                  reads("DATABASE", "POS_PATH", QStringLiteral("C:\\Caf\u00e9\\\u20ac\u0081")),
                  reads("REPORT", "PATH", QStringLiteral("\u00c0 la carte")),
                  writes("DATABASE", "SERVER_NAME", QStringLiteral("Cr\u00e8me")),
                  reads("DATABASE", "SERVER_NAME", QStringLiteral("Cr\u00e8me"))}
-        << "golden/cp1252.expected.ini";
+        << iniData("golden/cp1252.expected.ini");
 
     QTest::newRow("golden: UTF-8 with byte-order mark")
-        << "golden/utf8_bom.ini"
+        << iniData("golden/utf8_bom.ini")
         << Steps{reads("DATABASE", "SERVER_NAME", QStringLiteral("caf\u00e9")),
                  reads("DATABASE", "DEFAULT", "C"),
                  reads("REPORT", "PATH", QStringLiteral("/\u0141\u00f3d\u017a")),
                  writes("DATABASE", "SERVER_NAME", QStringLiteral("\u0141\u00f3d\u017a"))}
-        << "golden/utf8_bom.expected.ini";
+        << iniData("golden/utf8_bom.expected.ini");
 
     QTest::newRow("golden: UTF-16LE with byte-order mark")
-        << "golden/utf16le_bom.ini"
+        << iniData("golden/utf16le_bom.ini")
         << Steps{reads("DATABASE", "SERVER_NAME", QStringLiteral("caf\u00e9")),
                  reads("DATABASE", "DEFAULT", "C"),
                  reads("REPORT", "PATH", QStringLiteral("/\u0141\u00f3d\u017a \U0001F600")),
                  writes("DATABASE", "POS_PATH", "/opt/pos/Db")}
-        << "golden/utf16le_bom.expected.ini";
+        << iniData("golden/utf16le_bom.expected.ini");
 }
 
 void tst_IniEncoding::shouldFollowProfileRulesAndKeepEveryOtherByte()
 {
-    QFETCH(QString, input);
+    QFETCH(QByteArray, before);
     QFETCH(Steps, steps);
-    QFETCH(QString, expected);
-
-    runSteps(input.isEmpty() ? QByteArray() : iniData(input), steps, iniData(expected));
+    QFETCH(QByteArray, after);
+    runSteps(before, steps, after);
 }
 
 void tst_IniEncoding::shouldGiveBackTheBytesItWasReadFrom_data()

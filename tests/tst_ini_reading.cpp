@@ -222,12 +222,10 @@ void tst_IniReading::shouldReadValuesLikeTheProfileFunctions()
 
 void tst_IniReading::shouldFollowProfileRulesAndKeepEveryOtherByte_data()
 {
-    QTest::addColumn<QString>("input"); // empty: the file does not exist yet
-    QTest::addColumn<Steps>("steps");
-    QTest::addColumn<QString>("expected");
+    addStepColumns();
 
     QTest::newRow("names trimmed and matched without case; comments and spacing kept")
-        << "names.ini"
+        << iniData("names.ini")
         << Steps{reads("DATABASE", "POS_PATH", "/opt/pos/Db/POSSYS.FDB"),
                  reads(" database ", "\tPos_Path ", "/opt/pos/Db/POSSYS.FDB"),
                  reads("paths", "report", "/opt/pos/Report"),
@@ -238,10 +236,10 @@ void tst_IniReading::shouldFollowProfileRulesAndKeepEveryOtherByte_data()
                  writes("Database", "server", "a\r\nb\n[Evil]\nx=y"),
                  reads("Database", "pos_path", "/srv/pos/Db/POSSYS.FDB"),
                  reads("Database", "Server", "a  b [Evil] x=y"), readsNothing("Evil", "x")}
-        << "names.expected.ini";
+        << iniData("names.expected.ini");
 
     QTest::newRow("a matching pair of quotes is dropped, anything else kept")
-        << "quotes.ini"
+        << iniData("quotes.ini")
         << Steps{reads("Quotes", "Double", "/opt/pos/Db"),
                  reads("Quotes", "Single", "x"),
                  reads("Quotes", "Unmatched", "\"x"),
@@ -250,60 +248,59 @@ void tst_IniReading::shouldFollowProfileRulesAndKeepEveryOtherByte_data()
                  reads("Quotes", "EmptyPair", ""),
                  reads("Quotes", "Inner", "a \"b\" c"),
                  reads("Quotes", "Padded", " spaced ")}
-        << "quotes.ini";
+        << iniData("quotes.ini");
 
     QTest::newRow("absent differs from empty")
-        << "absent_empty.ini"
+        << iniData("absent_empty.ini")
         << Steps{reads("Values", "Empty", ""),           reads("Values", "Blank", ""),
                  readsNothing("Values", "NoEquals"),     readsNothing("Values", "Missing"),
                  readsNothing("Empty Section", "Empty"), readsNothing("Nowhere", "Empty"),
                  writes("Values", "Empty", "filled"),    writes("Empty Section", "First", "1"),
                  reads("Values", "Empty", "filled"),     reads("Empty Section", "First", "1")}
-        << "absent_empty.expected.ini";
+        << iniData("absent_empty.expected.ini");
 
     QTest::newRow("at most 2047 characters are returned, quotes dropped first")
-        << "long_values.ini"
+        << iniData("long_values.ini")
         << Steps{reads("Long", "Exact", digits(2047)),  reads("Long", "Over", digits(2047)),
                  reads("Long", "Quoted", digits(2047)), reads("Long", "Huge", digits(2047)),
                  writes("Long", "Huge", "short"),       reads("Long", "After", "end")}
-        << "long_values.expected.ini";
+        << iniData("long_values.expected.ini");
 
     // Counted in characters: a cut in bytes would split a letter of a UTF-8 text.
     QTest::newRow("at most 2047 characters are returned")
-        << "long_letters.ini"
+        << iniData("long_letters.ini")
         << Steps{reads("Long", "Wide", QString(2047, QChar(0xe9))), reads("Long", "After", "end")}
-        << "long_letters.ini";
+        << iniData("long_letters.ini");
 
     QTest::newRow("first matching section and key win, the first is replaced")
-        << "duplicates.ini"
+        << iniData("duplicates.ini")
         << Steps{reads("database", "SERVER", "First"),    readsNothing("Database", "Only"),
                  writes("DataBase", "SERVER", "Changed"), writes("Database", "Only", "Added"),
                  reads("Database", "Server", "Changed"),  reads("Database", "Only", "Added")}
-        << "duplicates.expected.ini";
+        << iniData("duplicates.expected.ini");
 
     // Files as editors produce them: read, one write, then the exact bytes.
     QTest::newRow("golden: lone CR line ends")
-        << "golden/cr_only.ini"
+        << iniData("golden/cr_only.ini")
         << Steps{reads("DATABASE", "DEFAULT", "C"), reads("DATABASE", "POS_PATH", "/opt/pos/Db"),
                  reads("REPORT", "PATH", "/opt/pos/Report"),
                  writes("REPORT", "LOG", "/opt/pos/Log")}
-        << "golden/cr_only.expected.ini";
+        << iniData("golden/cr_only.expected.ini");
 
     QTest::newRow("golden: mixed line ends, no final line end")
-        << "golden/mixed.ini"
+        << iniData("golden/mixed.ini")
         << Steps{reads("DATABASE", "DEFAULT", "C"), reads("DATABASE", "POS_PATH", "/opt/pos/Db"),
                  reads("REPORT", "PATH", "/opt/pos/Report"), reads("REPORT", "LOG", "/opt/pos/Log"),
                  writes("REPORT", "LOG_EXT", "000")}
-        << "golden/mixed.expected.ini";
+        << iniData("golden/mixed.expected.ini");
 }
 
 void tst_IniReading::shouldFollowProfileRulesAndKeepEveryOtherByte()
 {
-    QFETCH(QString, input);
+    QFETCH(QByteArray, before);
     QFETCH(Steps, steps);
-    QFETCH(QString, expected);
-
-    runSteps(input.isEmpty() ? QByteArray() : iniData(input), steps, iniData(expected));
+    QFETCH(QByteArray, after);
+    runSteps(before, steps, after);
 }
 
 void tst_IniReading::shouldListFirstOccurrenceOfNames()

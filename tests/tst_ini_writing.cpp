@@ -30,49 +30,46 @@ private Q_SLOTS:
 
 void tst_IniWriting::shouldFollowProfileRulesAndKeepEveryOtherByte_data()
 {
-    QTest::addColumn<QString>("input"); // empty: the file does not exist yet
-    QTest::addColumn<Steps>("steps");
-    QTest::addColumn<QString>("expected");
+    addStepColumns();
 
     QTest::newRow("new key at the end of its section, new section at the end of the file")
-        << "placement.ini" << Steps{writes("Database", "Protocol", "TCP"),
-                                    writes("Paths", "Backup", "/opt/pos/Backup"),
-                                    writes("Report", "Kind", "Daily"),
-                                    writes("Report", "Copies", "2"),
-                                    reads("database", "protocol", "TCP"),
-                                    reads("report", "copies", "2")}
-        << "placement.expected.ini";
+        << iniData("placement.ini") << Steps{writes("Database", "Protocol", "TCP"),
+                                             writes("Paths", "Backup", "/opt/pos/Backup"),
+                                             writes("Report", "Kind", "Daily"),
+                                             writes("Report", "Copies", "2"),
+                                             reads("database", "protocol", "TCP"),
+                                             reads("report", "copies", "2")}
+        << iniData("placement.expected.ini");
 
     QTest::newRow("a last line without a line break gets one before anything is added")
-        << "no_final_newline.ini"
+        << iniData("no_final_newline.ini")
         << Steps{reads("Database", "Server", "Local"), writes("Database", "Server", "Remote"),
                  writes("Database", "Path", "/opt/pos"), writes("Other", "Key", "value")}
-        << "no_final_newline.expected.ini";
+        << iniData("no_final_newline.expected.ini");
 
     QTest::newRow("a last line without a line break gets one before a new section")
-        << "no_final_newline.ini" << Steps{writes("Other", "Key", "value")}
-        << "no_final_newline.new_section.expected.ini";
+        << iniData("no_final_newline.ini") << Steps{writes("Other", "Key", "value")}
+        << iniData("no_final_newline.new_section.expected.ini");
 
     QTest::newRow("a file with LF line ends keeps them")
-        << "lf_only.ini"
+        << iniData("lf_only.ini")
         << Steps{writes("Database", "Server", "Remote"), writes("Database", "Path", "/opt/pos"),
                  writes("New", "Key", "value"), reads("Database", "Server", "Remote")}
-        << "lf_only.expected.ini";
+        << iniData("lf_only.expected.ini");
 
     QTest::newRow("a missing file is created by the first write, with CRLF")
-        << ""
+        << QByteArray()
         << Steps{readsNothing("Database", "Pos_Path"), writes("Database", "Pos_Path", "/opt/pos"),
                  writes("database", "Server", "Local"), reads("DATABASE", "pos_path", "/opt/pos")}
-        << "created.expected.ini";
+        << iniData("created.expected.ini");
 }
 
 void tst_IniWriting::shouldFollowProfileRulesAndKeepEveryOtherByte()
 {
-    QFETCH(QString, input);
+    QFETCH(QByteArray, before);
     QFETCH(Steps, steps);
-    QFETCH(QString, expected);
-
-    runSteps(input.isEmpty() ? QByteArray() : iniData(input), steps, iniData(expected));
+    QFETCH(QByteArray, after);
+    runSteps(before, steps, after);
 }
 
 void tst_IniWriting::shouldChangeOnlyWhatIsSet_data()
