@@ -1,13 +1,12 @@
-// "Test GDB" on five aliases whose server never answers: a socket on 127.0.0.1 that accepts each
+// "Test GDB" on five aliases whose server never answers: a socket on 127.0.0.1 that takes each
 // connection and never sends a byte. The time runs from the window's opening to its last row,
 // with the real client library and the window's own time-out.
 #include "DatabaseTestDialog.h"
+#include "SilentPeer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -16,20 +15,15 @@ namespace {
 
 void TestGdbSilentServer(benchmark::State& state)
 {
-    QTcpServer silent;
-    if (!silent.listen(QHostAddress::LocalHost, 0)) {
+    SilentPeer silent;
+    if (silent.port() <= 0) {
         state.SkipWithError("cannot listen on 127.0.0.1");
         return;
     }
-    // The connections stay open, unanswered, until the server goes.
-    QObject::connect(&silent, &QTcpServer::newConnection, &silent, [&silent] {
-        while (QTcpSocket* peer = silent.nextPendingConnection())
-            peer->setParent(&silent);
-    });
     QList<AliasConnection> aliases;
     for (const char* alias : {"POSSYS", "POSHIS", "POSAPP", "POSSTK", "POSTMP"})
         aliases.append({QLatin1String(alias), QStringLiteral("127.0.0.1/%1:/srv/pos/%2.FDB")
-                                                  .arg(silent.serverPort())
+                                                  .arg(silent.port())
                                                   .arg(QLatin1String(alias))});
 
     for (auto _ : state) {

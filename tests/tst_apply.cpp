@@ -5,7 +5,6 @@
 #include "DirectoriesPage.h"
 #include "ErrorReporting.h"
 #include "Errors.h"
-#include "FakeServices.h"
 #include "FileAliasEngine.h"
 #include "FileContent.h"
 #include "ModulesPage.h"
@@ -14,6 +13,7 @@
 #include "TestFiles.h"
 #include "WidgetEdits.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -80,12 +79,12 @@ const QStringList ValidShop{
     "edtSetupini=@DIR@/Setup.ini", "CheckBox10=1", "CheckBox13=1"};
 // clang-format on
 
-// Apply on the real main window, opened over a temporary shop folder: its pages, its bottom
-// bar and its settings file, with fake services.
+// Apply on the fixture's main window, opened over the shop folder: its pages, its bottom bar
+// and its settings file, with the fixture's fake services.
 struct Rig
 {
-    explicit Rig(const QString& folder)
-        : dir(folder), window(folder + QStringLiteral("/calvex"), fake.services())
+    Rig(TfrmConfigTools& w, FakeServices& f, const QString& folder)
+        : dir(folder), fake(f), window(w)
     {
         window.BitBtn5->setToolTip(QStringLiteral("Archive 2025"));
         window.show();
@@ -127,17 +126,11 @@ struct Rig
 
     QString barState() const { return bottomBarState(window); }
 
-    QStringList boxes() const
-    {
-        QStringList shown;
-        for (const ShownBox& box : fake.boxes.shown)
-            shown << box.kind + ": " + box.text;
-        return shown;
-    }
+    QStringList boxes() const { return boxesOf(fake); }
 
     QString dir;
-    FakeServices fake;
-    TfrmConfigTools window;
+    FakeServices& fake;
+    TfrmConfigTools& window;
     DatabasePage* database = window.databasePage;
     DirectoriesPage* directories = window.directoriesPage;
     ModulesPage* modules = window.modulesPage;
@@ -160,7 +153,7 @@ QStringList aliasesIn(const QString& path)
 
 } // namespace
 
-class tst_Apply : public QObject
+class tst_Apply : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
@@ -172,33 +165,19 @@ private Q_SLOTS:
     void shouldRunStagesWithProgressAndSaveEverything();
     void shouldRestoreBarBeforeStageErrorAndKeepEarlierWrites_data();
     void shouldRestoreBarBeforeStageErrorAndKeepEarlierWrites();
-
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_Apply::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QDir shop(m_dir->path());
-    for (const char* folder :
-         {"Db", "DbTrain", "PurgeC", "PurgeT", "PurgeRT", "Report/Analysis", "Report/Form",
-          "Report/Journal", "Report/Listing", "Report/Misc", "Pictures", "Log"})
-        QVERIFY(shop.mkpath(QLatin1String(folder)));
-    for (const char* file :
-         {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB", "DbTrain/App.gdb",
-          "DbTrain/His.gdb", "DbTrain/Stk.gdb", "DbTrain/Sys.gdb", "Tmp.gdb"}) {
-        QFile data(shop.filePath(QLatin1String(file)));
-        QVERIFY(data.open(QIODevice::WriteOnly));
-    }
-    QVERIFY(QFile::copy(Data + "seed.ini", shop.filePath("Register.ini")));
+    initFixture();
+    QVERIFY(layOutShop({"PurgeC/", "PurgeT/", "PurgeRT/", "Pictures/", "Log/", "DbTrain/App.gdb",
+                        "DbTrain/His.gdb", "DbTrain/Stk.gdb", "DbTrain/Sys.gdb", "Tmp.gdb"}));
+    QVERIFY(QFile::copy(Data + "seed.ini", iniPath()));
 }
 
 void tst_Apply::cleanup()
 {
-    m_dir.reset();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    cleanupFixture();
 }
 
 void tst_Apply::shouldShowFirstFailingCheckAndWriteNothing_data()
@@ -337,11 +316,12 @@ void tst_Apply::shouldShowFirstFailingCheckAndWriteNothing()
     QFETCH(QString, message);
     if (set == Set::None) {
         // A group with no item selected comes from loading a set word other than "C".
-        const SettingsHandle seed = openSettings(m_dir->filePath("Register.ini"));
+        const SettingsHandle seed = openSettings(iniPath());
         seed->writeText("DATABASE", "DEFAULT", "T");
         seed->writeText("DATABASE", "DEFAULT_SERVER", "T");
     }
-    Rig rig(m_dir->path());
+    QVERIFY(open(QByteArray()));
+    Rig rig(*m_window, *m_fake, folder());
     QVERIFY(QFile::copy(Data + "seed_aliases.cfg", rig.dir + "/DbAliases.cfg"));
     QVERIFY(rig.edit(ValidShop + edits));
     rig.choose(mode, set);
@@ -366,7 +346,8 @@ void tst_Apply::shouldShowFirstFailingCheckAndWriteNothing()
 
 void tst_Apply::shouldRunStagesWithProgressAndSaveEverything()
 {
-    Rig rig(m_dir->path());
+    QVERIFY(open(QByteArray()));
+    Rig rig(*m_window, *m_fake, folder());
     QVERIFY(rig.edit(ValidShop));
     rig.choose(Mode::Standalone, Set::Production);
     rig.gauge->setValue(100); // as a previous Apply left it
@@ -439,7 +420,8 @@ void tst_Apply::shouldRestoreBarBeforeStageErrorAndKeepEarlierWrites()
     QFETCH(QList<int>, pauses);
     QFETCH(QStringList, kept);
     QFETCH(QStringList, aliases);
-    Rig rig(m_dir->path());
+    QVERIFY(open(QByteArray()));
+    Rig rig(*m_window, *m_fake, folder());
     QVERIFY(rig.edit(ValidShop + edits));
     rig.choose(Mode::Standalone, Set::Production);
     // A folder in its place refuses the write even to root; the last content is kept aside.

@@ -2,7 +2,6 @@
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
-#include "FakeServices.h"
 #include "FileContent.h"
 #include "ModulesPage.h"
 #include "SettingsHandle.h"
@@ -10,6 +9,7 @@
 #include "TestFiles.h"
 #include "WidgetEdits.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,10 +23,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -63,7 +61,7 @@ Q_DECLARE_METATYPE(Page)
 Q_DECLARE_METATYPE(SettingsFault)
 Q_DECLARE_METATYPE(EngineFault)
 
-class tst_ApplyWindow : public QObject
+class tst_ApplyWindow : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
@@ -78,48 +76,32 @@ private Q_SLOTS:
     void shouldReportEngineErrorAndStayUsable();
 
 private:
-    QString expand(QString text) const
-    {
-        return text.replace(QLatin1String("@DIR@"), m_dir->path());
-    }
-    std::unique_ptr<QTemporaryDir> m_dir;
     QByteArray m_seed;
 };
 
 void tst_ApplyWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QDir shop(m_dir->path());
-    for (const char* folder : {"Db", "PurgeC", "PurgeC2", "Pictures", "Log", "Log2"})
-        QVERIFY(shop.mkpath(QLatin1String(folder)));
-    for (const char* report : {"Report", "Report2", "Report3"})
-        for (const char* sub : {"Analysis", "Form", "Journal", "Listing", "Misc"})
-            QVERIFY(shop.mkpath(QLatin1String(report) + '/' + QLatin1String(sub)));
-    QVERIFY(shop.rmdir("Report3/Journal"));
-    for (const char* file : {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB",
-                             "Tmp.gdb", "Tmp2.gdb"}) {
-        QFile data(shop.filePath(QLatin1String(file)));
-        QVERIFY(data.open(QIODevice::WriteOnly));
-    }
-    m_seed = expand(QString::fromLatin1(
-                        contentOf(QStringLiteral(CALVEX_TEST_DATA "/apply/window_seed.ini"))))
-                 .toLatin1();
-    QVERIFY(writeAll(shop.filePath("Register.ini"), m_seed));
+    initFixture();
+    // Report3 lacks its Journal sub-folder.
+    QVERIFY(layOutShop({"PurgeC/", "PurgeC2/", "Pictures/", "Log/", "Log2/", "Report2/Analysis/",
+                        "Report2/Form/", "Report2/Journal/", "Report2/Listing/", "Report2/Misc/",
+                        "Report3/Analysis/", "Report3/Form/", "Report3/Listing/", "Report3/Misc/",
+                        "Tmp.gdb", "Tmp2.gdb"}));
+    m_seed = seeded(QStringLiteral("apply/window_seed.ini"));
+    QVERIFY(writeAll(iniPath(), m_seed));
 }
 
 void tst_ApplyWindow::cleanup()
 {
-    m_dir.reset();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    cleanupFixture();
 }
 
 void tst_ApplyWindow::shouldSaveEditsOfAllPagesAndCloseOnOk()
 {
-    FakeServices fake;
-    TfrmConfigTools window(m_dir->filePath("calvex"), fake.services());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(open(QByteArray()));
+    QVERIFY(showWindow());
+    TfrmConfigTools& window = *m_window;
+    FakeServices& fake = *m_fake;
 
     DatabasePage& database = *window.databasePage;
     QTest::mouseClick(window.LabelDatabase, Qt::LeftButton);
@@ -183,8 +165,8 @@ void tst_ApplyWindow::shouldSaveEditsOfAllPagesAndCloseOnOk()
         "APPLICATION_LINK/POLLING_MODULE=1",
         "LANGUAGE/LANGUAGE=0",
     };
-    const SettingsHandle settings = openSettings(m_dir->filePath("Register.ini"));
-    const SettingsHandle aliases = openSettings(m_dir->filePath("DbAliases.cfg"));
+    const SettingsHandle settings = openSettings(iniPath());
+    const SettingsHandle aliases = openSettings(cfgPath());
     const QStringList stored = [&] {
         QStringList entries;
         for (const QString& entry : expected) {
@@ -201,7 +183,7 @@ void tst_ApplyWindow::shouldSaveEditsOfAllPagesAndCloseOnOk()
     QCOMPARE(stored, QStringList(expected + QStringList{"POSSYS=@DIR@/Db/POSSYS.FDB",
                                                         "POSAPP=@DIR@/Db/POSAPP.FDB",
                                                         "POSTMP=@DIR@/Tmp2.gdb"})
-                         .replaceInStrings("@DIR@", m_dir->path()));
+                         .replaceInStrings("@DIR@", folder()));
 }
 
 void tst_ApplyWindow::shouldStayOpenWhenOkFails_data()
@@ -239,13 +221,12 @@ void tst_ApplyWindow::shouldStayOpenWhenOkFails()
     QFETCH(QString, box);
     QFETCH(QString, archive);
     QFETCH(SettingsFault, fault);
-    FakeServices fake;
-    TfrmConfigTools window(m_dir->filePath("calvex"), fake.services());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(open(QByteArray()));
+    QVERIFY(showWindow());
+    TfrmConfigTools& window = *m_window;
+    FakeServices& fake = *m_fake;
     if (fault == SettingsFault::FolderAfterLoading)
-        QVERIFY(QFile::remove(m_dir->filePath("Register.ini")) &&
-                QDir(m_dir->path()).mkdir("Register.ini"));
+        QVERIFY(QFile::remove(iniPath()) && QDir(folder()).mkdir("Register.ini"));
     chooseStandalone(*window.databasePage);
     QTest::mouseClick(page == Page::Directories ? window.LabelDirectories : window.LabelDatabase,
                       Qt::LeftButton);
@@ -262,11 +243,9 @@ void tst_ApplyWindow::shouldStayOpenWhenOkFails()
     const QString idle = BottomBar::Idle;
     QCOMPARE(barAtBox, idle);
     QCOMPARE(barState(window), idle);
-    QCOMPARE(openSettings(m_dir->filePath("Register.ini"))
-                 ->readText("DATABASE", "ARCHIVE_GDB", "(unreadable)"),
-             archive);
+    QCOMPARE(openSettings(iniPath())->readText("DATABASE", "ARCHIVE_GDB", "(unreadable)"), archive);
     if (box.startsWith(QLatin1String("error")))
-        QCOMPARE(contentOf(m_dir->filePath("Register.ini")), m_seed);
+        QCOMPARE(contentOf(iniPath()), m_seed);
     window.close();
 }
 
@@ -274,10 +253,10 @@ void tst_ApplyWindow::shouldStayOpenWhenOkFails()
 // window once the stage error has restored the buttons.
 void tst_ApplyWindow::shouldDropClicksQueuedWhileRunning()
 {
-    FakeServices fake;
-    TfrmConfigTools window(m_dir->filePath("calvex"), fake.services());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(open(QByteArray()));
+    QVERIFY(showWindow());
+    TfrmConfigTools& window = *m_window;
+    FakeServices& fake = *m_fake;
     chooseStandalone(*window.databasePage);
     retype(window.databasePage->edtPosApp, expand("@DIR@/Db/Gone.FDB"));
     fake.pause.onPause = [&](int) {
@@ -317,7 +296,7 @@ void tst_ApplyWindow::shouldReportEngineErrorAndStayUsable()
 {
     QFETCH(EngineFault, fault);
     QFETCH(QString, box);
-    const QString cfg = m_dir->filePath("DbAliases.cfg");
+    const QString cfg = cfgPath();
     std::unique_ptr<QLockFile> lock;
     switch (fault) {
     case EngineFault::Fifo:
@@ -328,13 +307,13 @@ void tst_ApplyWindow::shouldReportEngineErrorAndStayUsable()
         QVERIFY(lock->tryLock());
         break;
     case EngineFault::NotAFile:
-        QVERIFY(QDir(m_dir->path()).mkdir("DbAliases.cfg"));
+        QVERIFY(QDir(folder()).mkdir("DbAliases.cfg"));
         break;
     }
-    FakeServices fake;
-    TfrmConfigTools window(m_dir->filePath("calvex"), fake.services());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(open(QByteArray()));
+    QVERIFY(showWindow());
+    TfrmConfigTools& window = *m_window;
+    FakeServices& fake = *m_fake;
     chooseStandalone(*window.databasePage);
 
     QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
@@ -349,7 +328,7 @@ void tst_ApplyWindow::shouldReportEngineErrorAndStayUsable()
     // Once the fault is mended, the same window completes the update.
     lock.reset();
     if (QFileInfo(cfg).isDir())
-        QVERIFY(QDir(m_dir->path()).rmdir("DbAliases.cfg"));
+        QVERIFY(QDir(folder()).rmdir("DbAliases.cfg"));
     else
         QFile::remove(cfg); // absent when it was only locked, a FIFO otherwise
     fake.boxes.shown.clear();

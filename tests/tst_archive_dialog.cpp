@@ -1,13 +1,13 @@
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
 #include "dlg_ArchiveGDB.h"
-#include "FakeServices.h"
 #include "FileAliasEngine.h"
 #include "Keys.h"
 #include "ModalDriver.h"
 #include "SettingsHandle.h"
 #include "ShownText.h"
 #include "TestFiles.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,11 +16,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -48,7 +46,7 @@ void chooseAndPress(QWidget* dialog, const QString& entry, DialogButton button)
 
 Q_DECLARE_METATYPE(DialogButton)
 
-class tst_ArchiveDialog : public QObject
+class tst_ArchiveDialog : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
@@ -72,30 +70,20 @@ private:
                        const QList<QPair<const char*, QString>>& values);
     QString stored(const char* key) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeServices> m_fake;
     QString m_purge;
-    QString m_ini;
-    QString m_aliases;
 };
 
 void tst_ArchiveDialog::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_fake = std::make_unique<FakeServices>();
+    initFixture();
     m_fake->clock.date = QDate(2041, 5, 20);
     m_purge = m_dir->filePath(QStringLiteral("purge"));
     QVERIFY(QDir().mkpath(m_purge));
-    m_ini = m_dir->filePath(QStringLiteral("Register.ini"));
-    m_aliases = m_dir->filePath(QStringLiteral("DbAliases.cfg"));
 }
 
 void tst_ArchiveDialog::cleanup()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    QVERIFY(
-        std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }));
+    cleanupFixture();
 }
 
 void tst_ArchiveDialog::writeSettings(const QStringList& present,
@@ -118,12 +106,12 @@ void tst_ArchiveDialog::writeSettings(const QStringList& present,
         if (!value.isNull())
             ini += QByteArray(key) + '=' + value.toLatin1() + "\r\n";
     }
-    QVERIFY(writeAll(m_ini, ini));
+    QVERIFY(writeAll(iniPath(), ini));
 }
 
 QString tst_ArchiveDialog::stored(const char* key) const
 {
-    const SettingsHandle settings = openSettings(m_ini);
+    const SettingsHandle settings = openSettings(iniPath());
     return settings->readText(QLatin1String(Section::DATABASE), QLatin1String(key), Absent);
 }
 
@@ -167,8 +155,8 @@ void tst_ArchiveDialog::shouldListYearFoldersAndSelectStoredEntry()
     QFETCH(QString, selected);
 
     writeSettings(present, {{Key::ARCHIVE_GDB, stored}});
-    const SettingsHandle settings = openSettings(m_ini);
-    FileAliasEngine engine(m_aliases);
+    const SettingsHandle settings = openSettings(iniPath());
+    FileAliasEngine engine(cfgPath());
     TdlgArchiveGDB dialog(*settings, engine, m_fake->services());
 
     QStringList listed;
@@ -198,7 +186,8 @@ void tst_ArchiveDialog::shouldRefuseWhileReRegisterIsOn()
     QFETCH(bool, refused);
 
     writeSettings({"2040/"}, {{Key::ARCHIVE_GDB, "2040 Archive GDB"}});
-    TfrmConfigTools window(m_dir->filePath(QStringLiteral("calvex")), m_fake->services());
+    QVERIFY(open(QByteArray()));
+    TfrmConfigTools& window = *m_window;
     QVERIFY(m_fake->boxes.shown.isEmpty());
     window.databasePage->CheckBox17->setChecked(ticked);
     window.settings()->writeText(QLatin1String(Section::DATABASE),
@@ -257,7 +246,8 @@ void tst_ArchiveDialog::shouldStoreChoiceAndRefreshHintAfterDialog()
     writeSettings(
         {"2040/ZorvStk.gdb", "2040/ZorvHis.gdb", "2039/", "Live/ZorvStk.gdb", "Live/ZorvHis.gdb"},
         {{Key::OS_SERVER, osServer}, {Key::ARCHIVE_GDB, stored}});
-    TfrmConfigTools window(m_dir->filePath(QStringLiteral("calvex")), m_fake->services());
+    QVERIFY(open(QByteArray()));
+    TfrmConfigTools& window = *m_window;
     QVERIFY(m_fake->boxes.shown.isEmpty());
     window.BitBtn5->setToolTip(QStringLiteral("stale"));
     QString hintWhenShown;
@@ -301,8 +291,8 @@ void tst_ArchiveDialog::shouldRepointArchiveFromKeyboard()
     QFETCH(QString, storedAfter);
 
     writeSettings({"2040/", "2039/", "2024/"}, {{Key::ARCHIVE_GDB, "2040 Archive GDB"}});
-    QVERIFY(writeAll(m_aliases, golden(QStringLiteral("archive"), QStringLiteral("existing.cfg"))));
-    TfrmConfigTools window(m_dir->filePath(QStringLiteral("calvex")), m_fake->services());
+    QVERIFY(open(QByteArray(), golden(QStringLiteral("archive"), QStringLiteral("existing.cfg"))));
+    TfrmConfigTools& window = *m_window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -318,7 +308,7 @@ void tst_ArchiveDialog::shouldRepointArchiveFromKeyboard()
     QTest::mouseClick(window.BitBtn5, Qt::LeftButton);
     QVERIFY(driver.seen());
     QVERIFY(!driver.forced());
-    QCOMPARE(readAll(m_aliases), golden(QStringLiteral("archive"), aliasesAfter));
+    QCOMPARE(readAll(cfgPath()), golden(QStringLiteral("archive"), aliasesAfter));
     QCOMPARE(stored(Key::ARCHIVE_GDB), storedAfter);
     QCOMPARE(shownText(window.BitBtn5->toolTip()), storedAfter);
     QVERIFY(m_fake->boxes.shown.isEmpty());

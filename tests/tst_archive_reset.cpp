@@ -1,13 +1,13 @@
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
 #include "dlg_ArchiveGDB.h"
-#include "FakeServices.h"
 #include "FileAliasEngine.h"
 #include "SettingsFile.h"
 #include "SettingsHandle.h"
 #include "ShownText.h"
 #include "TestFiles.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +27,7 @@ const QByteArray AtYear = "[ZorvStk]\nTYPE=INTRBASE\nSERVER NAME=/Db/2025/ZorvSt
 
 // OK resets a stored year selection to "Default GDB"; the two archive aliases must follow it,
 // or the suite would go on reading the archived year.
-class tst_ArchiveReset : public QObject
+class tst_ArchiveReset : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
@@ -44,30 +44,20 @@ private:
     QString path(const char* name) const { return m_dir->filePath(QLatin1String(name)); }
     // Opens the window on the installation, presses OK and closes the window; the boxes shown.
     QStringList pressOk();
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_ArchiveReset::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QDir shop(m_dir->path());
-    for (const char* sub : {"Db", "PurgeC", "PurgeT", "Pictures", "Report/Analysis", "Report/Form",
-                            "Report/Journal", "Report/Listing", "Report/Misc"})
-        QVERIFY(shop.mkpath(QLatin1String(sub)));
+    initFixture();
     QVERIFY(
-        createEntries(m_dir->path(), {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB",
-                                      "Db/POSSYS.FDB", "DbTrain/POSAPP.FDB", "DbTrain/POSHIS.FDB",
-                                      "DbTrain/POSSTK.FDB", "DbTrain/POSSYS.FDB", "Tmp.gdb"}));
-    QVERIFY(writeAll(path("Register.ini"),
-                     readAll(testDataPath(QStringLiteral("apply/window_seed.ini")))
-                         .replace("@DIR@", QFile::encodeName(m_dir->path()))));
+        layOutShop({"PurgeC/", "PurgeT/", "Pictures/", "DbTrain/POSAPP.FDB", "DbTrain/POSHIS.FDB",
+                    "DbTrain/POSSTK.FDB", "DbTrain/POSSYS.FDB", "Tmp.gdb"}));
+    QVERIFY(writeAll(iniPath(), seeded(QStringLiteral("apply/window_seed.ini"))));
 }
 
 void tst_ArchiveReset::cleanup()
 {
-    m_dir.reset();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    cleanupFixture();
 }
 
 void tst_ArchiveReset::shouldRepointExistingArchiveAliasesWhenOkResetsYear_data()
@@ -93,39 +83,32 @@ void tst_ArchiveReset::shouldRepointExistingArchiveAliasesWhenOkResetsYear()
     QFETCH(QString, stored);
     QFETCH(QByteArray, aliases);
     QFETCH(QByteArray, expected);
-    auto settings = SettingsFile::open(path("Register.ini"));
+    auto settings = SettingsFile::open(iniPath());
     settings->writeText("DATABASE", "ARCHIVE_GDB", stored);
     settings->writeText("DATABASE", "ZORVSTK_SERVER", "/Db/Stock.gdb");
     settings->writeText("DATABASE", "ZORVHIS_SERVER", "/Db/History.gdb");
-    QVERIFY(writeAll(path("DbAliases.cfg"), aliases));
-
-    FakeServices fake;
-    {
-        TfrmConfigTools window(path("calvex"), fake.services());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(window.databasePage->cbServer, Qt::Key_Up); // standalone
-        QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
-        QCOMPARE(fake.boxes.shown.size(), 1);
-        QCOMPARE(fake.boxes.shown.first().text, QStringLiteral("Calvex Update Completed."));
-        QCOMPARE(shownText(window.BitBtn5->toolTip()), QStringLiteral("Default GDB"));
-    }
+    QVERIFY(open(QByteArray(), aliases));
+    QVERIFY(showWindow());
+    QTest::keyClick(m_window->databasePage->cbServer, Qt::Key_Up); // standalone
+    QTest::mouseClick(m_window->BitBtn2, Qt::LeftButton);
+    QCOMPARE(m_fake->boxes.shown.size(), 1);
+    QCOMPARE(m_fake->boxes.shown.first().text, QStringLiteral("Calvex Update Completed."));
+    QCOMPARE(shownText(m_window->BitBtn5->toolTip()), QStringLiteral("Default GDB"));
+    m_window.reset(); // closing saves the aliases
     QCOMPARE(settings->readText("DATABASE", "ARCHIVE_GDB"), QStringLiteral("Default GDB"));
     settings.reset();
-    const QByteArray saved = readAll(path("DbAliases.cfg"));
+    const QByteArray saved = readAll(cfgPath());
     QVERIFY2(saved.startsWith(expected), saved.constData()); // the POS aliases follow
 }
 
 QStringList tst_ArchiveReset::pressOk()
 {
-    FakeServices fake;
-    TfrmConfigTools window(path("calvex"), fake.services());
-    window.show();
-    if (!QTest::qWaitForWindowActive(&window))
+    if (!open(QByteArray()) || !showWindow())
         return {QStringLiteral("the window did not open")};
-    QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(m_window->BitBtn2, Qt::LeftButton);
+    m_window.reset();
     QStringList shown;
-    for (const ShownBox& box : fake.boxes.shown)
+    for (const ShownBox& box : m_fake->boxes.shown)
         shown << box.text;
     return shown;
 }
@@ -158,7 +141,7 @@ void tst_ArchiveReset::shouldRepointAsDialogDefaultDoesOnSettingsOkStored()
     QFETCH(QString, set);
     QFETCH(QString, storedSet);
     QFETCH(QString, os);
-    const QString dir = m_dir->path();
+    const QString dir = folder();
     const QString server =
         os == QLatin1String("0") ? QStringLiteral("D:\\Train\\") : QStringLiteral("/srv/train/");
     QList<QPair<QString, QString>> stored{
@@ -184,20 +167,20 @@ void tst_ArchiveReset::shouldRepointAsDialogDefaultDoesOnSettingsOkStored()
         stored.append({QStringLiteral("TRAIN%1_FILE_R").arg(QLatin1String(role)), server + file});
     }
     {
-        const SettingsHandle settings = openSettings(path("Register.ini"));
+        const SettingsHandle settings = openSettings(iniPath());
         for (const auto& [key, value] : stored)
             settings->writeText("DATABASE", key, value);
     }
-    QVERIFY(writeAll(path("DbAliases.cfg"), AtYear));
+    QVERIFY(writeAll(cfgPath(), AtYear));
 
     QCOMPARE(pressOk(), QStringList{"Calvex Update Completed."});
-    const QByteArray applied = readAll(path("DbAliases.cfg"));
+    const QByteArray applied = readAll(cfgPath());
 
     // The dialog, on the settings OK left and the aliases as they were before OK.
     QTemporaryDir other;
     const QString otherIni = other.filePath(QStringLiteral("Register.ini"));
     const QString otherAliases = other.filePath(QStringLiteral("DbAliases.cfg"));
-    QVERIFY(writeAll(otherIni, readAll(path("Register.ini"))));
+    QVERIFY(writeAll(otherIni, readAll(iniPath())));
     QVERIFY(writeAll(otherAliases, AtYear));
     {
         FakeServices fake;
@@ -216,13 +199,13 @@ void tst_ArchiveReset::shouldRepointAsDialogDefaultDoesOnSettingsOkStored()
 void tst_ArchiveReset::shouldRepointNothingWhenDatabaseStageFails()
 {
     {
-        const SettingsHandle settings = openSettings(path("Register.ini"));
+        const SettingsHandle settings = openSettings(iniPath());
         settings->writeText("DATABASE", "DATABASE_SERVER", "LOCAL");
         settings->writeText("DATABASE", "ARCHIVE_GDB", "2025 Archive GDB");
         settings->writeText("DATABASE", "ZORVSTK_SERVER", "/Db/Stock.gdb");
         settings->writeText("DATABASE", "ZORVHIS_SERVER", "/Db/History.gdb");
     }
-    QVERIFY(writeAll(path("DbAliases.cfg"), AtYear));
+    QVERIFY(writeAll(cfgPath(), AtYear));
     // A new POSSYS alias needs its file.
     QVERIFY(QFile::remove(path("Db/POSSYS.FDB")));
 
@@ -230,7 +213,7 @@ void tst_ArchiveReset::shouldRepointNothingWhenDatabaseStageFails()
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith(QStringLiteral("Cannot Locate FIREBIRTH data file")),
              qPrintable(shown.first()));
-    QCOMPARE(readAll(path("DbAliases.cfg")), AtYear);
+    QCOMPARE(readAll(cfgPath()), AtYear);
 }
 
 QTEST_MAIN(tst_ArchiveReset)

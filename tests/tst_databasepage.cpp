@@ -1,10 +1,10 @@
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
-#include "FakeServices.h"
 #include "FolderPictures.h"
 #include "TestFiles.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +19,6 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -77,23 +76,12 @@ const QString RemoteBrowseText =
                    "\r\n"
                    "Note : Case sensitive for Linux OS Server");
 
-// An installation folder with a Register.ini, for the real window.
-struct Installation
-{
-    Installation()
-    {
-        writeAll(dir.filePath(QStringLiteral("Register.ini")),
-                 "[REPORT]\r\nPATH=/reports\r\nANALYSIS=/reports/Analysis\r\n");
-    }
-    QString executable() const { return dir.filePath(QStringLiteral("calvex")); }
-
-    QTemporaryDir dir;
-    FakeServices fake;
-};
+// The Register.ini of an installation, for the real window.
+const QByteArray Reports = "[REPORT]\r\nPATH=/reports\r\nANALYSIS=/reports/Analysis\r\n";
 
 } // namespace
 
-class tst_DatabasePage : public QObject
+class tst_DatabasePage : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
@@ -140,22 +128,19 @@ private:
         return {m_page->edtPosAppR, m_page->edtPosHisR, m_page->edtPosStkR, m_page->edtPosSysR};
     }
 
-    std::unique_ptr<FakeServices> m_fake;
     std::unique_ptr<DatabasePage> m_page;
 };
 
 void tst_DatabasePage::init()
 {
-    m_fake = std::make_unique<FakeServices>();
+    initFixture();
     m_page = std::make_unique<DatabasePage>(m_fake->services());
 }
 
 void tst_DatabasePage::cleanup()
 {
     m_page.reset();
-    m_fake.reset();
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    cleanupFixture();
 }
 
 void tst_DatabasePage::shouldShowSetOfChosenModeOnly_data()
@@ -460,36 +445,34 @@ void tst_DatabasePage::shouldServeEveryFolderPictureOfWindow()
 {
     QFETCH(QString, picture);
     QFETCH(QString, field);
-    Installation inst;
-    QVERIFY(inst.dir.isValid());
-    TfrmConfigTools window(inst.executable(), inst.fake.services());
-    QVERIFY(inst.fake.boxes.shown.isEmpty());
+    QVERIFY(open(Reports));
+    TfrmConfigTools& window = *m_window;
+    QVERIFY(m_fake->boxes.shown.isEmpty());
     auto* button = window.findChild<QAbstractButton*>(picture);
     auto* edit = window.findChild<QLineEdit*>(field);
     QVERIFY(button && edit);
-    inst.fake.folders.answers = {Answer("/picked"), Answer()};
+    m_fake->folders.answers = {Answer("/picked"), Answer()};
 
     button->click();
     QCOMPARE(edit->text(), QStringLiteral("/picked"));
     button->click(); // cancelled
     QCOMPARE(edit->text(), QStringLiteral("/picked"));
-    QCOMPARE(inst.fake.folders.startFolders, (QStringList{QString(), "/picked"}));
+    QCOMPARE(m_fake->folders.startFolders, (QStringList{QString(), "/picked"}));
 }
 
 void tst_DatabasePage::shouldShareLastFolderAcrossPagesWithoutDerivingReportFolders()
 {
-    Installation inst;
-    QVERIFY(inst.dir.isValid());
-    TfrmConfigTools window(inst.executable(), inst.fake.services());
+    QVERIFY(open(Reports));
+    TfrmConfigTools& window = *m_window;
     DirectoriesPage& directories = *window.directoriesPage;
-    QVERIFY(inst.fake.boxes.shown.isEmpty());
+    QVERIFY(m_fake->boxes.shown.isEmpty());
     QCOMPARE(directories.dedtInventory->text(), QStringLiteral("/reports/Analysis"));
-    inst.fake.folders.answers = {Answer("/srv/reports"), Answer("/srv/zero")};
+    m_fake->folders.answers = {Answer("/srv/reports"), Answer("/srv/zero")};
 
     QTest::mouseClick(directories.Image20, Qt::LeftButton);
     QTest::mouseClick(window.databasePage->Image14, Qt::LeftButton);
 
-    QCOMPARE(inst.fake.folders.startFolders, (QStringList{QString(), "/srv/reports"}));
+    QCOMPARE(m_fake->folders.startFolders, (QStringList{QString(), "/srv/reports"}));
     QCOMPARE(directories.dedtReportPath->text(), QStringLiteral("/srv/reports"));
     QCOMPARE(directories.dedtInventory->text(), QStringLiteral("/reports/Analysis"));
     QCOMPARE(window.databasePage->DirZeroPath->text(), QStringLiteral("/srv/zero"));

@@ -2,6 +2,7 @@
 // 127.0.0.1, a peer that never answers, and an attach that hangs.
 #include "DatabaseTestHelpers.h"
 #include "FirebirdFixture.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,13 +19,9 @@ class TestDatabaseTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // The client library takes its configuration from FIREBIRD, read at its first use: a
-        // configuration of our own sends "local server" attaches to the port of the server
-        // this test starts, so no other server on the machine takes part.
-        QVERIFY(m_client.isValid());
-        m_port = freeLocalPort();
-        QVERIFY(m_port > 0);
-        QCOMPARE(usePrivateClient(m_client.path(), m_port), QString());
+        // A client configuration of our own sends "local server" attaches to the port of the
+        // server this test starts, so no other server on the machine takes part.
+        QCOMPARE(m_client.use(), QString());
     }
 
     void init()
@@ -81,7 +78,7 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("drive")) {
             path = QStringLiteral("C:\\Pos\\Db\\POSSYS.FDB");
         }
-        const QByteArray before = fileBytes(path);
+        const QByteArray before = readAll(path);
 
         // Three aliases on the one file: the first, then the other two at once.
         PasswordAnswerer answerer(QStringLiteral("unused"));
@@ -97,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->resultText(1), result);
         QCOMPARE(dialog->resultText(2), result);
         if (kind != QLatin1String("database") && kind != QLatin1String("folder"))
-            QCOMPARE(fileBytes(path), before); // a file that is not a database stays as it was
+            QCOMPARE(readAll(path), before); // a file that is not a database stays as it was
         auto* results = dialog->findChild<QTableWidget*>(QStringLiteral("results"));
         QCOMPARE(results->item(0, 1)->text(), path);
     }
@@ -106,7 +103,7 @@ private Q_SLOTS:
     {
         // Two servers on this machine, each with a SYSDBA password of its own: the one local
         // files reach (the client's default port) and one on a port of its own.
-        PrivateFirebirdServer first(m_dir->filePath(QStringLiteral("first")), m_port);
+        PrivateFirebirdServer first(m_dir->filePath(QStringLiteral("first")), m_client.port());
         PrivateFirebirdServer second(m_dir->filePath(QStringLiteral("second")), freeLocalPort(),
                                      QStringLiteral("Calvex-8-Other"));
         for (PrivateFirebirdServer* server : {&first, &second}) {
@@ -181,7 +178,7 @@ private Q_SLOTS:
 
     void shouldOpenDatabasesOnARealServer()
     {
-        PrivateFirebirdServer server(m_dir->filePath(QStringLiteral("server")), m_port);
+        PrivateFirebirdServer server(m_dir->filePath(QStringLiteral("server")), m_client.port());
         const QString why = server.start();
         if (!why.isEmpty())
             QSKIP(qPrintable(QStringLiteral("no private Firebird server here: ") + why));
@@ -337,8 +334,7 @@ private Q_SLOTS:
     }
 
 private:
-    QTemporaryDir m_client;
-    int m_port = 0;
+    PrivateClient m_client;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 

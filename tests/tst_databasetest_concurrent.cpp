@@ -16,29 +16,6 @@
 
 namespace {
 
-const QString SysA = QStringLiteral("dbserver:/db/POSSYS.FDB");
-const QString HisB = QStringLiteral("10.0.0.5/3051:D:\\Db\\POSHIS.FDB");
-const QString AppA = QStringLiteral("DBSERVER/3050:/db/POSAPP.FDB");
-const QString StkB = QStringLiteral("10.0.0.5/03051:D:\\Db\\POSSTK.FDB");
-const QString TmpLocal = QStringLiteral("/opt/pos/Db/ZorvTmp.FDB");
-
-QList<AliasConnection> fiveAliases()
-{
-    return {{QStringLiteral("POSSYS"), SysA},
-            {QStringLiteral("POSHIS"), HisB},
-            {QStringLiteral("POSAPP"), AppA},
-            {QStringLiteral("POSSTK"), StkB},
-            {QStringLiteral("POSTMP"), TmpLocal}};
-}
-
-QString question(const QString& server)
-{
-    return QStringLiteral("The Firebird server on %1 asks for the password of SYSDBA.\n"
-                          "It goes to that server only, is used for this test only and is never "
-                          "stored.")
-        .arg(server);
-}
-
 bool allThreadsEnded()
 {
     return QTest::qWaitFor([] { return DatabaseTestRun::workerThreads() == 0; });
@@ -192,9 +169,9 @@ private Q_SLOTS:
                 });
                 QCoreApplication::processEvents(); // the refusals sent before their threads ended
             }
-            if (text == question(QStringLiteral("10.0.0.5/3051")))
+            if (text == passwordQuestion(QStringLiteral("10.0.0.5/3051")))
                 return QStringLiteral("bravo");
-            if (text == question(QStringLiteral("dbserver")) && typed)
+            if (text == passwordQuestion(QStringLiteral("dbserver")) && typed)
                 return QStringLiteral("alpha");
             return std::nullopt;
         });
@@ -212,8 +189,9 @@ private Q_SLOTS:
         QVERIFY(othersAnsweredMeanwhile);
         QCOMPARE(answerer.mostOpen, 1);
         // Each server is asked once, named as its first alias writes it.
-        QCOMPARE(answerer.questions, (QStringList{question(QStringLiteral("dbserver")),
-                                                  question(QStringLiteral("10.0.0.5/3051"))}));
+        QCOMPARE(answerer.questions,
+                 (QStringList{passwordQuestion(QStringLiteral("dbserver")),
+                              passwordQuestion(QStringLiteral("10.0.0.5/3051"))}));
         QCOMPARE(log.attachesByConnection({SysA, HisB, AppA, StkB, TmpLocal}), attaches);
         for (int row = 0; row < ok.size(); ++row)
             QVERIFY2(dialog->resultText(row).startsWith(QLatin1String("OK")) == ok.at(row),

@@ -8,24 +8,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-namespace {
-
-QString question(const QString& server)
-{
-    return QStringLiteral("The Firebird server on %1 asks for the password of SYSDBA.\n"
-                          "It goes to that server only, is used for this test only and is never "
-                          "stored.")
-        .arg(server);
-}
-
-const QString SysA = QStringLiteral("dbserver:/db/POSSYS.FDB");
-const QString HisB = QStringLiteral("10.0.0.5/3051:D:\\Db\\POSHIS.FDB");
-const QString AppA = QStringLiteral("DBSERVER/3050:/db/POSAPP.FDB");
-const QString StkB = QStringLiteral("10.0.0.5/03051:D:\\Db\\POSSTK.FDB");
-const QString TmpLocal = QStringLiteral("/opt/pos/Db/ZorvTmp.FDB");
-
-} // namespace
-
 class TestDatabaseTestPasswords : public QObject
 {
     Q_OBJECT
@@ -76,17 +58,13 @@ private Q_SLOTS:
         AttachLog log;
         log.passwords = {{SysA, "alpha"}, {AppA, "alpha"}, {HisB, "bravo"}, {StkB, "bravo"}};
         PasswordAnswerer answerer([&](const QString& text) -> std::optional<QString> {
-            if (text == question(QStringLiteral("10.0.0.5/3051")))
+            if (text == passwordQuestion(QStringLiteral("10.0.0.5/3051")))
                 return QStringLiteral("bravo");
-            if (text == question(QStringLiteral("dbserver")) && !answerA.isNull())
+            if (text == passwordQuestion(QStringLiteral("dbserver")) && !answerA.isNull())
                 return answerA;
             return std::nullopt;
         });
-        DatabaseTestDialog dialog({{QStringLiteral("POSSYS"), SysA},
-                                   {QStringLiteral("POSHIS"), HisB},
-                                   {QStringLiteral("POSAPP"), AppA},
-                                   {QStringLiteral("POSSTK"), StkB},
-                                   {QStringLiteral("POSTMP"), TmpLocal}},
+        DatabaseTestDialog dialog(fiveAliases(),
                                   [&log] { return std::make_unique<RecordingProbe>(&log); });
         dialog.show();
         QTRY_VERIFY(dialog.isFinished());
@@ -94,8 +72,8 @@ private Q_SLOTS:
         // Asked in the order the servers refused, which the attaches made at once do not fix.
         QStringList questions = answerer.questions;
         questions.sort();
-        QCOMPARE(questions, (QStringList{question(QStringLiteral("10.0.0.5/3051")),
-                                         question(QStringLiteral("dbserver"))}));
+        QCOMPARE(questions, (QStringList{passwordQuestion(QStringLiteral("10.0.0.5/3051")),
+                                         passwordQuestion(QStringLiteral("dbserver"))}));
         QCOMPARE(answerer.mostOpen, 1);
         for (int row = 0; row < ok.size(); ++row)
             QVERIFY2(dialog.resultText(row).startsWith(QLatin1String("OK")) == ok.at(row),
@@ -140,7 +118,7 @@ private Q_SLOTS:
                                   [&log] { return std::make_unique<RecordingProbe>(&log); });
         dialog.show();
         QTRY_VERIFY(dialog.isFinished());
-        QCOMPARE(answerer.questions, QStringList{question(server)});
+        QCOMPARE(answerer.questions, QStringList{passwordQuestion(server)});
         QCOMPARE(answerer.formats, QList<Qt::TextFormat>{Qt::PlainText});
     }
 

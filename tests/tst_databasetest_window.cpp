@@ -3,11 +3,11 @@
 #include "DatabaseTestHelpers.h"
 #include "FirebirdFixture.h"
 #include "ModalDriver.h"
+#include "WindowFixture.h"
 
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
 #include "FileAliasEngine.h"
-#include "QtServices.h"
 #include "SettingsFile.h"
 #include "Widgets.h"
 
@@ -20,32 +20,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class TestDatabaseTestWindow : public QObject
+class TestDatabaseTestWindow : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase()
     {
-        // The client library takes its configuration from FIREBIRD, read at its first use: in a
-        // configuration of our own no local server answers, wherever the test runs.
-        QVERIFY(m_client.isValid());
-        m_port = freeLocalPort();
-        QVERIFY(m_port > 0);
-        QCOMPARE(usePrivateClient(m_client.path(), m_port), QString());
+        // In a client configuration of our own no local server answers, wherever the test runs.
+        QCOMPARE(m_client.use(), QString());
     }
 
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-    }
+    void init() { initFixture(); }
     void cleanup()
     {
         // An abandoned attach ends by itself within its time-out.
         QTRY_COMPARE_WITH_TIMEOUT(DatabaseTestRun::workerThreads(), 0, (AttachTimeout + 5) * 1000);
-        m_dir.reset();
-        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+        cleanupFixture();
     }
 
     void shouldTestTheFiveAliasesOfTheWindowAsTheyStand_data()
@@ -57,7 +48,7 @@ private Q_SLOTS:
     void shouldTestTheFiveAliasesOfTheWindowAsTheyStand()
     {
         QFETCH(bool, production);
-        const QDir dir(m_dir->path());
+        const QDir dir(folder());
         QVERIFY(dir.mkpath(QStringLiteral("Db")));
         for (const char* name : {"POSAPP", "POSHIS", "POSSTK", "POSSYS", "TRAINAPP", "TRAINHIS",
                                  "TRAINSTK", "TRAINSYS", "ZorvTmp"})
@@ -75,20 +66,8 @@ private Q_SLOTS:
                 "POSTMP_FILE=%2ZorvTmp.FDB\r\n")
                 .arg(production ? QStringLiteral("C") : QStringLiteral("T"), db)
                 .toLatin1();
-        const QString iniPath = dir.filePath(QStringLiteral("Register.ini"));
-        {
-            QFile file(iniPath);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(ini);
-        }
-        QtMessageBoxes boxes;
-        QtFolderPicker folders;
-        QtFilePicker files;
-        QtPause pause;
-        SystemClock clock;
-        auto window =
-            std::make_unique<TfrmConfigTools>(dir.filePath(QStringLiteral("calvex")),
-                                              Services{&boxes, &folders, &files, &pause, &clock});
+        QVERIFY(open(ini));
+        TfrmConfigTools* window = m_window.get();
         window->show();
         auto* button = window->findChild<QPushButton*>(QStringLiteral("btnTestGDB"));
         QVERIFY(button);
@@ -107,7 +86,7 @@ private Q_SLOTS:
             production ? window->databasePage->edtPosSys : window->databasePage->edtTrainSys;
         system->setText(
             db + (production ? QStringLiteral("POSSYS.FDB") : QStringLiteral("TRAINSYS.FDB")));
-        const QByteArray stored = fileBytes(iniPath);
+        const QByteArray stored = iniBytes();
 
         // The dialog lives only while the button's handler runs: a guarded pointer tells that it
         // is gone afterwards.
@@ -140,8 +119,8 @@ private Q_SLOTS:
         QVERIFY(driver.seen());
         QVERIFY(!driver.forced());
         QVERIFY(!dialog || !dialog->isVisible());
-        QCOMPARE(fileBytes(iniPath), stored);
-        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("DbAliases.cfg"))));
+        QCOMPARE(iniBytes(), stored);
+        QVERIFY(!QFileInfo::exists(cfgPath()));
         window->close();
     }
 
@@ -159,10 +138,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, standalone);
         QFETCH(bool, production);
-        const QDir dir(m_dir->path());
-        QtMessageBoxes boxes;
-        const Services services{&boxes, nullptr, nullptr, nullptr, nullptr};
-        DatabasePage page(services);
+        const QDir dir(folder());
+        DatabasePage page(m_fake->services());
         page.cbServer->setCurrentIndex(standalone ? 0 : 1);
         page.rgDatabase->setItemIndex(production ? 0 : 1);
         page.edtServerName->setText(QStringLiteral("DBHOST/3051"));
@@ -182,18 +159,17 @@ private Q_SLOTS:
         page.edtPosTmp->setText(dir.filePath(QStringLiteral("f0.FDB")));
 
         const QList<AliasConnection> tested = page.aliasConnections();
-        auto settings = SettingsFile::open(dir.filePath(QStringLiteral("Register.ini")));
+        auto settings = SettingsFile::open(iniPath());
         {
-            FileAliasEngine engine(dir.filePath(QStringLiteral("DbAliases.cfg")));
+            FileAliasEngine engine(cfgPath());
             page.bbtnDatabaseClick(*settings, engine);
         }
         settings.reset();
 
         QCOMPARE(tested.size(), 5);
         const QStringList order{"POSSYS", "POSHIS", "POSAPP", "POSSTK", "POSTMP"};
-        const QStringList lines =
-            QString::fromLatin1(fileBytes(dir.filePath(QStringLiteral("DbAliases.cfg"))))
-                .split(QRegularExpression(QStringLiteral("\\r?\\n")));
+        const QStringList lines = QString::fromLatin1(readAll(cfgPath()))
+                                      .split(QRegularExpression(QStringLiteral("\\r?\\n")));
         auto parametersOf = [&](const QString& alias) {
             QStringList found;
             bool inside = false;
@@ -219,15 +195,8 @@ private Q_SLOTS:
 
     void shouldBeDisabledWhileApplyRuns()
     {
-        const QDir dir(m_dir->path());
-        for (const char* folder : {"Db", "Purge", "Report/Analysis", "Report/Form",
-                                   "Report/Journal", "Report/Listing", "Report/Misc"})
-            QVERIFY(dir.mkpath(QLatin1String(folder)));
-        for (const char* name : {"POSAPP", "POSHIS", "POSSTK", "POSSYS"})
-            QVERIFY(QFile(dir.filePath(QStringLiteral("Db/%1.FDB").arg(QLatin1String(name))))
-                        .open(QIODevice::WriteOnly));
-        QVERIFY(QFile(dir.filePath(QStringLiteral("Tmp.FDB"))).open(QIODevice::WriteOnly));
-        const QString d = dir.path();
+        QVERIFY(layOutShop({"Purge/", "Tmp.FDB"}));
+        const QString d = folder();
         const QByteArray ini =
             QStringLiteral(
                 "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT=C\r\nDEFAULT_SERVER=C\r\n"
@@ -239,33 +208,21 @@ private Q_SLOTS:
                 "MISC=%1/Report/Misc\r\n")
                 .arg(d)
                 .toLatin1();
-        {
-            QFile file(dir.filePath(QStringLiteral("Register.ini")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(ini);
-        }
-        RecordingBoxes boxes;
-        QWidget placeholder;
-        RecordingPause pause(&placeholder);
-        SystemClock clock;
-        QtFolderPicker folders; // never opened here
-        QtFilePicker files;
-        auto window =
-            std::make_unique<TfrmConfigTools>(dir.filePath(QStringLiteral("calvex")),
-                                              Services{&boxes, &folders, &files, &pause, &clock});
-        auto* button = window->findChild<QPushButton*>(QStringLiteral("btnTestGDB"));
-        pause = RecordingPause(button);
+        QVERIFY(open(ini));
+        auto* button = m_window->findChild<QPushButton*>(QStringLiteral("btnTestGDB"));
+        // Whether the button could be pressed at each of Apply's pauses.
+        QList<bool> enabled;
+        m_fake->pause.onPause = [&](int) { enabled.append(button->isEnabled()); };
         QVERIFY(button->isEnabled());
-        window->bbtnApplyClick();
-        QCOMPARE(boxes.shown, QStringList{QStringLiteral("Calvex Update Completed.")});
-        QCOMPARE(pause.enabled, (QList<bool>{false, false, false, false}));
+        m_window->bbtnApplyClick();
+        QCOMPARE(m_fake->boxes.shown.size(), 1);
+        QCOMPARE(m_fake->boxes.shown.first().text, QStringLiteral("Calvex Update Completed."));
+        QCOMPARE(enabled, (QList<bool>{false, false, false, false}));
         QVERIFY(button->isEnabled());
     }
 
 private:
-    QTemporaryDir m_client;
-    int m_port = 0;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    PrivateClient m_client;
 };
 
 QTEST_MAIN(TestDatabaseTestWindow)

@@ -1,12 +1,12 @@
 #include "ConfigureTools.h"
 #include "DirectoriesPage.h"
-#include "FakeServices.h"
 #include "FileContent.h"
 #include "ModulesPage.h"
 #include "SettingsHandle.h"
 #include "TestFiles.h"
 #include "WidgetEdits.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -34,25 +33,9 @@ QStringList derivedFrom(const QString& prefix)
             prefix + "Misc"};
 }
 
-// Stands in for a real folder dialog: it takes the keyboard focus away, like any modal window.
-class FocusTakingPicker : public FolderPicker
-{
-public:
-    std::optional<QString> pickFolder(QWidget*, const QString&) override
-    {
-        QWidget dialog;
-        dialog.show();
-        fieldLostFocus = QTest::qWaitForWindowActive(&dialog) && !field->hasFocus();
-        return answer;
-    }
-    QLineEdit* field = nullptr;
-    QString answer;
-    bool fieldLostFocus = false;
-};
-
 } // namespace
 
-class tst_Directories : public QObject
+class tst_Directories : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
@@ -69,22 +52,16 @@ private Q_SLOTS:
     void shouldQuoteChosenSetupFileWithBlank();
     void shouldWriteStageKeysInOrder_data();
     void shouldWriteStageKeysInOrder();
-
-private:
-    QString appFolder() const { return m_dir->path(); }
-    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void tst_Directories::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    initFixture();
 }
 
 void tst_Directories::cleanup()
 {
-    m_dir.reset();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    cleanupFixture();
 }
 
 void tst_Directories::shouldDeriveSubFoldersWhenLeavingReportPath_data()
@@ -134,17 +111,15 @@ void tst_Directories::shouldDeriveSubFoldersWhenLeavingReportPath()
 // Pressing OK moves the focus first, so Apply checks the sub-folders of the typed path.
 void tst_Directories::shouldDeriveBeforeApplyWhenOkTakesFocus()
 {
-    QVERIFY(writeAll(m_dir->filePath("Register.ini"),
-                     "[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nPOSTMP_FILE_SERVER=T\r\n"));
-    FakeServices fake;
-    TfrmConfigTools window(m_dir->filePath("calvex"), fake.services());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(open("[DATABASE]\r\nDATABASE_SERVER=REMOTE\r\nPOSTMP_FILE_SERVER=T\r\n"));
+    QVERIFY(showWindow());
+    TfrmConfigTools& window = *m_window;
+    const FakeServices& fake = *m_fake;
     QTest::mouseClick(window.LabelDirectories, Qt::LeftButton);
     DirectoriesPage& page = *window.directoriesPage;
     QTest::mouseClick(page.dedtReportPath, Qt::LeftButton);
     page.dedtReportPath->selectAll();
-    const QString typed = appFolder() + "/Nowhere";
+    const QString typed = folder() + "/Nowhere";
     QTest::keyClicks(page.dedtReportPath, typed);
 
     QTest::mouseClick(window.BitBtn2, Qt::LeftButton);
@@ -163,24 +138,27 @@ void tst_Directories::shouldDeriveBeforeApplyWhenOkTakesFocus()
 
 void tst_Directories::shouldNotDeriveWhenPickerSetsReportPath()
 {
-    FakeServices fake;
-    FocusTakingPicker picker;
-    picker.answer = QStringLiteral("/picked/Report");
-    Services services = fake.services();
-    services.folders = &picker;
-    TfrmConfigTools window(m_dir->filePath("calvex"), services);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(open(QByteArray()));
+    QVERIFY(showWindow());
+    TfrmConfigTools& window = *m_window;
     QTest::mouseClick(window.LabelDirectories, Qt::LeftButton);
     DirectoriesPage& page = *window.directoriesPage;
-    picker.field = page.dedtReportPath;
+    // The picker stands in for a real folder dialog: it takes the keyboard focus away, like
+    // any modal window.
+    bool fieldLostFocus = false;
+    m_fake->folders.onPick = [&] {
+        QWidget dialog;
+        dialog.show();
+        fieldLostFocus = QTest::qWaitForWindowActive(&dialog) && !page.dedtReportPath->hasFocus();
+    };
+    m_fake->folders.answers = {QStringLiteral("/picked/Report")};
     const QStringList before = subFolders(page);
     QTest::mouseClick(page.dedtReportPath, Qt::LeftButton);
     QVERIFY(page.dedtReportPath->hasFocus());
 
     QTest::mouseClick(page.Image20, Qt::LeftButton);
 
-    QVERIFY(picker.fieldLostFocus);
+    QVERIFY(fieldLostFocus);
     QCOMPARE(page.dedtReportPath->text(), QStringLiteral("/picked/Report"));
     QCOMPARE(subFolders(page), before);
 }
@@ -231,7 +209,7 @@ void tst_Directories::shouldQuoteChosenSetupFileWithBlank()
     QFETCH(QString, start);
     QFETCH(QStringList, answer);
     QFETCH(QString, expected);
-    FakeServices fake;
+    FakeServices& fake = *m_fake;
     if (!answer.isEmpty())
         fake.files.answers.append(answer.first());
     ModulesPage page(fake.services());
@@ -302,12 +280,12 @@ void tst_Directories::shouldWriteStageKeysInOrder()
     QFETCH(QString, stage);
     QFETCH(QStringList, edits);
     QFETCH(QString, golden);
-    FakeServices fake;
+    FakeServices& fake = *m_fake;
     QWidget host;
     auto* directories = new DirectoriesPage(&host);
     auto* modules = new ModulesPage(fake.services(), &host);
     QVERIFY(applyEdits(&host, edits));
-    const QString path = m_dir->filePath("Register.ini");
+    const QString path = iniPath();
     SettingsHandle settings = openSettings(path);
 
     if (stage == QLatin1String("BitBtn1"))

@@ -1,12 +1,12 @@
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
 #include "DirectoriesPage.h"
-#include "FakeServices.h"
 #include "FaultInjection.h"
 #include "IniDocument.h"
 #include "TestFiles.h"
 #include "WidgetEdits.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,7 +15,7 @@
 #include <QLocalServer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -51,7 +51,7 @@ QStringList keysOf(const QByteArray& ini)
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Special)
 
-class tst_FaultsWindow : public QObject
+class tst_FaultsWindow : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
@@ -71,52 +71,46 @@ private Q_SLOTS:
     void shouldKeepBackupsOfBothFilesOnOk();
 
 private:
-    QString shop() const { return m_dir->filePath(QStringLiteral("shop")); }
-    QString iniPath() const { return shop() + QStringLiteral("/Register.ini"); }
-    QString cfgPath() const { return shop() + QStringLiteral("/DbAliases.cfg"); }
+    // The shop is the installation folder, where a small disk is mounted.
+    QString shop() const { return folder(); }
     // The shop's folders and files, its Register.ini and an alias configuration with another
     // program's alias.
     void layOutShop();
-    // Opens the window, edits two fields and presses OK; `duringPause` runs at each pause.
-    void runOk(FakeServices& fake, const std::function<void(int)>& duringPause = {});
-
-    std::unique_ptr<QTemporaryDir> m_dir;
+    // Opens the window with fresh doubles, edits two fields, presses OK and closes the window;
+    // `duringPause` runs at each pause.
+    void runOk(const std::function<void(int)>& duringPause = {});
 };
 
 void tst_FaultsWindow::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir().mkdir(shop()));
+    initFixture();
 }
 
 void tst_FaultsWindow::cleanup()
 {
-    m_dir.reset();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    cleanupFixture();
 }
 
 void tst_FaultsWindow::layOutShop()
 {
-    QDir folder(shop());
-    for (const char* sub : {"Db", "PurgeC", "Pictures", "Log", "Report/Analysis", "Report/Form",
-                            "Report/Journal", "Report/Listing", "Report/Misc", "Report2/Analysis",
-                            "Report2/Form", "Report2/Journal", "Report2/Listing", "Report2/Misc"})
-        QVERIFY(folder.mkpath(QLatin1String(sub)));
-    QVERIFY(createEntries(shop(), {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB",
-                                   "Db/POSSYS.FDB", "Tmp.gdb", "Tmp2.gdb"}));
-    const QByteArray seed = readAll(testDataPath(QStringLiteral("apply/window_seed.ini")))
-                                .replace("@DIR@", QFile::encodeName(shop()));
+    QVERIFY(WindowFixture::layOutShop({"PurgeC/", "Pictures/", "Log/", "Report2/Analysis/",
+                                       "Report2/Form/", "Report2/Journal/", "Report2/Listing/",
+                                       "Report2/Misc/", "Tmp.gdb", "Tmp2.gdb"}));
+    const QByteArray seed = seeded(QStringLiteral("apply/window_seed.ini"));
     QVERIFY(!seed.isEmpty());
     QVERIFY(writeAll(iniPath(), seed));
     QVERIFY(writeAll(cfgPath(), "[OTHER]\nTYPE=MSSQL\nDATABASE NAME=keep\n"));
 }
 
-void tst_FaultsWindow::runOk(FakeServices& fake, const std::function<void(int)>& duringPause)
+void tst_FaultsWindow::runOk(const std::function<void(int)>& duringPause)
 {
-    TfrmConfigTools window(shop() + QStringLiteral("/calvex"), fake.services());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    m_fake = std::make_unique<FakeServices>();
+    QVERIFY(open(QByteArray()));
+    // Closed on the way out, as a technician closes it, before the disk goes.
+    const auto close = qScopeGuard([this] { m_window.reset(); });
+    QVERIFY(showWindow());
+    TfrmConfigTools& window = *m_window;
+    FakeServices& fake = *m_fake;
     DatabasePage& database = *window.databasePage;
     QTest::keyClick(database.cbServer, Qt::Key_Up); // standalone
     retype(database.edtPosTmp, shop() + QStringLiteral("/Tmp2.gdb"));
@@ -157,11 +151,10 @@ void tst_FaultsWindow::shouldReportFullDiskAndKeepBothFiles()
     else
         limit = std::make_unique<FileSizeLimit>(rlim_t(1));
 
-    FakeServices fake;
-    runOk(fake);
+    runOk();
     limit.reset();
 
-    QCOMPARE(boxesOf(fake),
+    QCOMPARE(boxesOf(*m_fake),
              QStringList{QStringLiteral("application: Unable to write to %1.").arg(iniPath())});
     QCOMPARE(readAll(iniPath()), ini);
     QCOMPARE(readAll(cfgPath()), cfg);
@@ -190,9 +183,8 @@ void tst_FaultsWindow::shouldLeaveOldOrNewValuesWhenDiskFillsDuringApply()
     const QStringList oldIni = keysOf(readAll(iniPath()));
     const QByteArray oldCfg = readAll(cfgPath());
     {
-        FakeServices fake;
-        runOk(fake);
-        QCOMPARE(boxesOf(fake),
+        runOk();
+        QCOMPARE(boxesOf(*m_fake),
                  QStringList{QStringLiteral("information: Calvex Update Completed.")});
     }
     const QStringList newIni = keysOf(readAll(iniPath()));
@@ -201,8 +193,7 @@ void tst_FaultsWindow::shouldLeaveOldOrNewValuesWhenDiskFillsDuringApply()
 
     layOutShop();
     std::unique_ptr<FileSizeLimit> limit;
-    FakeServices fake;
-    runOk(fake, [&](int pause) {
+    runOk([&](int pause) {
         if (pause != atPause)
             return;
         if (fault == Fault::FullDisk)
@@ -227,11 +218,12 @@ void tst_FaultsWindow::shouldLeaveOldOrNewValuesWhenDiskFillsDuringApply()
                              [&](const QString& e) { return e.startsWith(key); }),
                  qPrintable(key));
     }
-    if (!fake.boxes.shown.isEmpty() && fake.boxes.shown.last().kind == QLatin1String("application"))
+    if (!m_fake->boxes.shown.isEmpty() &&
+        m_fake->boxes.shown.last().kind == QLatin1String("application"))
         QVERIFY2(
-            fake.boxes.shown.last().text.startsWith(QLatin1String("Unable to write to ")) ||
-                fake.boxes.shown.last().text.startsWith(QLatin1String("Cannot save the alias")),
-            qPrintable(fake.boxes.shown.last().text));
+            m_fake->boxes.shown.last().text.startsWith(QLatin1String("Unable to write to ")) ||
+                m_fake->boxes.shown.last().text.startsWith(QLatin1String("Cannot save the alias")),
+            qPrintable(m_fake->boxes.shown.last().text));
     QStringList left = QDir(shop()).entryList(QDir::Files | QDir::Hidden);
     left.removeAll(QStringLiteral(".filler"));
     left.removeAll(QStringLiteral("Register.ini.bak"));
@@ -253,12 +245,11 @@ void tst_FaultsWindow::shouldOpenWithErrorWhenSettingsFileIsSpecial()
     QFETCH(Special, special);
     QLocalServer server;
     QVERIFY(makeSpecialFile(special, iniPath(), server));
-    FakeServices fake;
     QElapsedTimer clock;
     clock.start();
-    TfrmConfigTools window(shop() + QStringLiteral("/calvex"), fake.services());
+    QVERIFY(open(QByteArray()));
     QVERIFY(clock.elapsed() < 5000);
-    QCOMPARE(boxesOf(fake),
+    QCOMPARE(boxesOf(*m_fake),
              QStringList{QStringLiteral("application: Unable to write to %1.").arg(iniPath())});
 }
 
@@ -274,11 +265,10 @@ void tst_FaultsWindow::shouldEndApplyWithErrorWhenAliasFileIsSpecial()
     QVERIFY(QFile::remove(cfgPath()));
     QLocalServer server;
     QVERIFY(makeSpecialFile(special, cfgPath(), server));
-    FakeServices fake;
-    runOk(fake);
+    runOk();
     const QString reason = special == Special::Folder ? QStringLiteral("it is a folder")
                                                       : QStringLiteral("it is not a regular file");
-    QCOMPARE(boxesOf(fake),
+    QCOMPARE(boxesOf(*m_fake),
              QStringList{QStringLiteral("application: Cannot read the alias configuration %1: %2.")
                              .arg(cfgPath(), reason)});
 }
@@ -290,9 +280,8 @@ void tst_FaultsWindow::shouldRemoveStaleTemporariesAtStart()
                           {".Register.ini.calvex-k9Xq2Z", ".DbAliases.cfg.calvex-Qw3rTy",
                            ".Register.ini.bak.calvex-a1B2c3", "Register.ini.bak",
                            "Register.ini.k9Xq2Z", "Register.ini.backup", "DbAliases.cfg.SAVED1"}));
-    FakeServices fake;
-    TfrmConfigTools window(shop() + QStringLiteral("/calvex"), fake.services());
-    QCOMPARE(boxesOf(fake), QStringList());
+    QVERIFY(open(QByteArray()));
+    QCOMPARE(boxesOf(*m_fake), QStringList());
     QCOMPARE(
         QDir(shop()).entryList({"*Register.ini*", "*DbAliases.cfg*"}, QDir::Files | QDir::Hidden),
         QStringList({"DbAliases.cfg", "DbAliases.cfg.SAVED1", "Register.ini", "Register.ini.backup",
@@ -310,10 +299,10 @@ void tst_FaultsWindow::shouldKeepBackupsOfBothFilesOnOk()
         QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QVERIFY(writeAll(iniPath() + ".bak", "older backup"));
 
-    FakeServices fake;
-    runOk(fake);
+    runOk();
 
-    QCOMPARE(boxesOf(fake), QStringList{QStringLiteral("information: Calvex Update Completed.")});
+    QCOMPARE(boxesOf(*m_fake),
+             QStringList{QStringLiteral("information: Calvex Update Completed.")});
     QVERIFY(readAll(iniPath()) != ini && readAll(cfgPath()) != cfg);
     QCOMPARE(readAll(iniPath() + ".bak"), ini);
     QCOMPARE(readAll(cfgPath() + ".bak"), cfg);

@@ -330,7 +330,7 @@ void tst_Palette::shouldHighlightArchiveEntryReadably()
         writeAll(iniPath(),
                  QByteArray(Filled).replace("%MODE%", "LOCAL").replace("%PURGE%", purge.toUtf8())));
     auto settings = SettingsFile::open(iniPath());
-    FileAliasEngine engine(m_dir->filePath(QStringLiteral("DbAliases.cfg")));
+    FileAliasEngine engine(cfgPath());
     {
         TdlgArchiveGDB dialog(*settings, engine, m_fake->services());
         dialog.show();

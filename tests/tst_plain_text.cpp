@@ -4,7 +4,6 @@
 #include "ConfigureTools.h"
 #include "DatabaseTestDialog.h"
 #include "dlg_ArchiveGDB.h"
-#include "FakeServices.h"
 #include "FileAliasEngine.h"
 #include "Keys.h"
 #include "ModalDriver.h"
@@ -12,15 +11,13 @@
 #include "ShownText.h"
 #include "TestFiles.h"
 #include "Widgets.h"
+#include "WindowFixture.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -61,23 +58,13 @@ public:
 
 } // namespace
 
-class tst_PlainText : public QObject
+class tst_PlainText : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_fake = std::make_unique<FakeServices>();
-    }
-    void cleanup()
-    {
-        m_fake.reset();
-        m_dir.reset();
-        QVERIFY(QApplication::topLevelWidgets().isEmpty());
-    }
+    void init() { initFixture(); }
+    void cleanup() { cleanupFixture(); }
 
     void shouldGiveToolTipsThatShowTheTextAsWritten_data()
     {
@@ -107,7 +94,7 @@ private Q_SLOTS:
                                     "ZORV_PURGE_PATH=" +
                                         quoted(value) + "\r\n"));
         const SettingsHandle settings = openSettings(iniPath());
-        FileAliasEngine engine(m_dir->filePath(QStringLiteral("DbAliases.cfg")));
+        FileAliasEngine engine(cfgPath());
         TdlgArchiveGDB dialog(*settings, engine, m_fake->services());
         QCOMPARE(dialog.Label1->textFormat(), Qt::PlainText);
         QCOMPARE(dialog.Label1->text(), QStringLiteral("Path : ") + value);
@@ -117,10 +104,10 @@ private Q_SLOTS:
     void shouldShowArchiveHintAsWritten()
     {
         QFETCH(QString, value);
-        QVERIFY(writeAll(iniPath(), "[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT_SERVER=C\r\n"
-                                    "ARCHIVE_GDB=" +
-                                        quoted(value) + "\r\n"));
-        TfrmConfigTools window(m_dir->filePath(QStringLiteral("calvex")), m_fake->services());
+        QVERIFY(open("[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nDEFAULT_SERVER=C\r\n"
+                     "ARCHIVE_GDB=" +
+                     quoted(value) + "\r\n"));
+        TfrmConfigTools& window = *m_window;
         // As loaded, then as refreshed after the archive dialog closed without a choice; a
         // screen reader reads the same text.
         QCOMPARE(shownText(window.BitBtn5->toolTip()), value);
@@ -149,12 +136,6 @@ private Q_SLOTS:
         QCOMPARE(results->item(0, 1)->text(), value);
         QCOMPARE(shownText(results->item(0, 1)->toolTip()), value);
     }
-
-private:
-    QString iniPath() const { return m_dir->filePath(QStringLiteral("Register.ini")); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeServices> m_fake;
 };
 
 QTEST_MAIN(tst_PlainText)

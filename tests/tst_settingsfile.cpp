@@ -17,6 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Register.ini on disk through SettingsFile: a write that changes nothing leaves it untouched,
+// another program's change shows at once, a refused write leaves everything as it was, and a
+// write keeps the file's mode, owner, group and link.
+
 namespace {
 
 constexpr uid_t Nobody = NobodyId;
@@ -84,12 +88,13 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void shouldDecodeBooleansLikeProfileIntegers_data();
-    void shouldDecodeBooleansLikeProfileIntegers();
-    void shouldWriteBooleansAsOneAndZero();
-    void shouldReturnDefaultOnlyWhenKeyIsAbsent();
     void shouldSeeAnotherProgramsChangeAtOnce_data();
     void shouldSeeAnotherProgramsChangeAtOnce();
+    void shouldLeaveFileUntouchedWhenWriteChangesNothing_data();
+    void shouldLeaveFileUntouchedWhenWriteChangesNothing();
+    void shouldSeeAnotherProgramsChangeRightAfterOwnWrite();
+    void shouldTrustStampsOnlyOnceTheClockHasMovedOn_data();
+    void shouldTrustStampsOnlyOnceTheClockHasMovedOn();
     void shouldRefuseWriteAndLeaveFileUntouched_data();
     void shouldRefuseWriteAndLeaveFileUntouched();
     void shouldKeepModeOwnerAndGroup();
@@ -120,95 +125,6 @@ void tst_SettingsFile::cleanup()
     // A folder left read-only would stop the temporary folder from being removed.
     QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_dir.reset();
-}
-
-void tst_SettingsFile::shouldDecodeBooleansLikeProfileIntegers_data()
-{
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("present");
-    QTest::addColumn<QVariant>("integer"); // null: not an integer
-    QTest::addColumn<bool>("whenDefaultFalse");
-    QTest::addColumn<bool>("whenDefaultTrue");
-
-    const QVariant none;
-    auto row = [](const char* name, const QString& stored, const QVariant& integer, bool ifFalse,
-                  bool ifTrue) {
-        QTest::newRow(name) << stored << true << integer << ifFalse << ifTrue;
-    };
-    row("1", "1", 1, true, true);
-    row("0", "0", 0, false, false);
-    row("2", "2", 2, true, true);
-    row("0x10", "0x10", 16, true, true);
-    row("leading blanks", "  1", 1, true, true);
-    row("plus sign", "+1", 1, true, true);
-    row("minus sign", "-1", -1, true, true);
-    row("minus zero", "-0", 0, false, false);
-    row("dollar hex", "$1F", 31, true, true);
-    row("signed dollar hex", "-$10", -16, true, true);
-    row("x hex zero", "x0", 0, false, false);
-    row("X hex", "X1", 1, true, true);
-    row("0X hex zero", "0X0", 0, false, false);
-    row("word", "yes", none, false, true);
-    row("empty", "", none, false, true);
-    row("trailing junk", "1a", none, false, true);
-    row("hex prefix alone", "0x", none, false, true);
-    row("dollar alone", "$", none, false, true);
-    row("sign alone", "-", none, false, true);
-    row("trailing blank", "1 ", none, false, true);
-    row("blank after sign", "- 1", none, false, true);
-    row("beyond 64 bits", "99999999999999999999", none, false, true);
-    row("beyond 32 bits", "4294967296", none, false, true);
-    row("largest 32-bit", "2147483647", 2147483647, true, true);
-    row("one past the largest", "2147483648", none, false, true);
-    row("smallest 32-bit", "-2147483648", qint64(-2147483648LL), true, true);
-    row("eight hex digits", "$FFFFFFFF", -1, true, true);
-    row("nine hex digits", "$100000000", none, false, true);
-    QTest::newRow("absent") << QString() << false << none << false << true;
-}
-
-void tst_SettingsFile::shouldDecodeBooleansLikeProfileIntegers()
-{
-    QFETCH(QString, stored);
-    QFETCH(bool, present);
-    QFETCH(QVariant, integer);
-    QFETCH(bool, whenDefaultFalse);
-    QFETCH(bool, whenDefaultTrue);
-
-    const std::optional<QString> value = present ? std::optional(stored) : std::nullopt;
-    if (present) {
-        const auto parsed = parseProfileInteger(stored);
-        QCOMPARE(parsed ? QVariant(*parsed) : QVariant(),
-                 integer.isNull() ? integer : QVariant(integer.toLongLong()));
-    }
-    QCOMPARE(decodeBoolean(value, false), whenDefaultFalse);
-    QCOMPARE(decodeBoolean(value, true), whenDefaultTrue);
-}
-
-void tst_SettingsFile::shouldWriteBooleansAsOneAndZero()
-{
-    auto settings = SettingsFile::open(m_path);
-    settings->writeBool(QStringLiteral("Flags"), QStringLiteral("On"), true);
-    settings->writeBool(QStringLiteral("Flags"), QStringLiteral("Off"), false);
-
-    QCOMPARE(contentOf(m_path), QByteArray("[Flags]\r\nOn=1\r\nOff=0\r\n"));
-    QCOMPARE(settings->readBool(QStringLiteral("Flags"), QStringLiteral("On"), false), true);
-    QCOMPARE(settings->readBool(QStringLiteral("Flags"), QStringLiteral("Off"), true), false);
-    QCOMPARE(settings->readBool(QStringLiteral("Flags"), QStringLiteral("Missing"), true), true);
-    settings.reset();
-}
-
-void tst_SettingsFile::shouldReturnDefaultOnlyWhenKeyIsAbsent()
-{
-    QVERIFY(writeAll(m_path, "[Database]\r\nServer=\r\n"));
-    auto settings = SettingsFile::open(m_path);
-
-    QCOMPARE(settings->readText(QStringLiteral("Database"), QStringLiteral("Server"),
-                                QStringLiteral("fallback")),
-             QString(""));
-    QCOMPARE(settings->readText(QStringLiteral("Database"), QStringLiteral("Path"),
-                                QStringLiteral("fallback")),
-             QStringLiteral("fallback"));
-    settings.reset();
 }
 
 void tst_SettingsFile::shouldSeeAnotherProgramsChangeAtOnce_data()
@@ -260,6 +176,101 @@ void tst_SettingsFile::shouldSeeAnotherProgramsChangeAtOnce()
     QCOMPARE(server(), expected);
     QCOMPARE(server(), expected);
     settings.reset();
+}
+
+void tst_SettingsFile::shouldLeaveFileUntouchedWhenWriteChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("written"); // null: the file is not written at all
+
+    QTest::newRow("same value") << QByteArray("[Database]\r\nServer=Local\r\n") << "Local"
+                                << QByteArray();
+    QTest::newRow("same value, spacing around it")
+        << QByteArray("[Database]\r\nServer =  Local \t\r\n") << "Local" << QByteArray();
+    QTest::newRow("same quoted value")
+        << QByteArray("[Database]\r\nServer=\"a b\"\r\n") << "\"a b\"" << QByteArray();
+    QTest::newRow("same Windows-1252 text") << QByteArray("[Database]\r\nServer=caf\xe9\r\n")
+                                            << QStringLiteral("caf\u00e9") << QByteArray();
+    QTest::newRow("only the first key counts")
+        << QByteArray("[Database]\r\nServer=Local\r\nServer=Remote\r\n") << "Local" << QByteArray();
+    QTest::newRow("other letter case is a change")
+        << QByteArray("[Database]\r\nServer=Local\r\n") << "LOCAL"
+        << QByteArray("[Database]\r\nServer=LOCAL\r\n");
+    QTest::newRow("a key without = is a change")
+        << QByteArray("[Database]\r\nServer\r\n") << "" << QByteArray("[Database]\r\nServer=\r\n");
+}
+
+void tst_SettingsFile::shouldLeaveFileUntouchedWhenWriteChangesNothing()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, written);
+
+    QVERIFY(writeAll(m_path, original));
+    // An old modification time shows any rewrite, however quick.
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(m_path).constData(), old, 0) == 0);
+    struct stat before = {};
+    QVERIFY(::stat(QFile::encodeName(m_path).constData(), &before) == 0);
+
+    auto settings = SettingsFile::open(m_path);
+    settings->writeText(QStringLiteral("Database"), QStringLiteral("Server"), value);
+    settings.reset();
+
+    struct stat after = {};
+    QVERIFY(::stat(QFile::encodeName(m_path).constData(), &after) == 0);
+    QCOMPARE(contentOf(m_path), written.isNull() ? original : written);
+    QCOMPARE(after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                 after.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+                 after.st_ctim.tv_nsec == before.st_ctim.tv_nsec,
+             written.isNull());
+}
+
+void tst_SettingsFile::shouldSeeAnotherProgramsChangeRightAfterOwnWrite()
+{
+    QVERIFY(writeAll(m_path, "[Database]\r\nServer=Local\r\n"));
+    auto settings = SettingsFile::open(m_path);
+    settings->writeText(QStringLiteral("Database"), QStringLiteral("Server"),
+                        QStringLiteral("Remote"));
+    QCOMPARE(settings->readText(QStringLiteral("Database"), QStringLiteral("Server")),
+             QStringLiteral("Remote"));
+
+    // At once, in place, the same size: where the clock is coarse, only the bytes tell.
+    QVERIFY(writeAll(m_path, "[Database]\r\nServer=Other!\r\n"));
+    QCOMPARE(settings->readText(QStringLiteral("Database"), QStringLiteral("Server")),
+             QStringLiteral("Other!"));
+    settings->writeText(QStringLiteral("Database"), QStringLiteral("Path"), QStringLiteral("/p"));
+    QCOMPARE(contentOf(m_path), QByteArray("[Database]\r\nServer=Other!\r\nPath=/p\r\n"));
+    settings.reset();
+}
+
+void tst_SettingsFile::shouldTrustStampsOnlyOnceTheClockHasMovedOn_data()
+{
+    QTest::addColumn<qint64>("changedNs"); // the file's change time
+    QTest::addColumn<qint64>("nowNs");
+    QTest::addColumn<bool>("settled");
+
+    const qint64 second = 1'000'000'000LL;
+    const qint64 base = 1000 * second + 500'000'000LL;
+    QTest::newRow("in the same tick") << base << base << false;
+    QTest::newRow("a few ticks later") << base << base + 8'000'000LL << false;
+    QTest::newRow("well after") << base << base + 50'000'000LL << true;
+    QTest::newRow("in the future") << base + second << base << false;
+    QTest::newRow("whole seconds, one second later") << 1000 * second << 1001 * second << false;
+    QTest::newRow("whole seconds, three seconds later") << 1000 * second << 1003 * second << true;
+}
+
+void tst_SettingsFile::shouldTrustStampsOnlyOnceTheClockHasMovedOn()
+{
+    QFETCH(qint64, changedNs);
+    QFETCH(qint64, nowNs);
+    QFETCH(bool, settled);
+
+    const auto at = [](qint64 ns) {
+        return timespec{time_t(ns / 1'000'000'000LL), long(ns % 1'000'000'000LL)};
+    };
+    QCOMPARE(changeStampIsSettled(at(changedNs), at(nowNs)), settled);
 }
 
 void tst_SettingsFile::shouldRefuseWriteAndLeaveFileUntouched_data()

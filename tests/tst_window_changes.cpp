@@ -1,11 +1,11 @@
 #include "ChangesDialog.h"
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
-#include "FakeServices.h"
 #include "FileChanges.h"
 #include "ModalDriver.h"
 #include "TestFiles.h"
 #include "WidgetEdits.h"
+#include "WindowFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -14,15 +14,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
 #include <sys/stat.h>
 
 // "Changes…" lists what OK will write before it writes it, and "Undo last OK" takes the last OK
 // back; both on the shop's real files, with the window's own OK as the measure.
-class tst_WindowChanges : public QObject
+class tst_WindowChanges : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
@@ -40,48 +38,40 @@ private Q_SLOTS:
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
+    // Opens the window on the shop's files as they are and shows it.
     void openWindow()
     {
-        m_window = std::make_unique<TfrmConfigTools>(path("calvex"), m_fake.services());
+        open(QByteArray()); // writes nothing, so it cannot fail
         m_window->show();
     }
     // Opens a dialog with `button` and returns what it listed, one line per change, after the
     // summary line; the dialog is then closed with `close` ("close" or "undo").
     QStringList listed(QPushButton* button, const QString& close = QStringLiteral("close"));
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    FakeServices m_fake;
-    std::unique_ptr<TfrmConfigTools> m_window;
 };
 
 void tst_WindowChanges::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(createEntries(m_dir->path(),
-                          {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB",
-                           "Db2/", "Purge/", "DbZero/", "Tmp.gdb", "Report/Analysis/",
-                           "Report/Form/", "Report/Journal/", "Report/Listing/", "Report/Misc/"}));
-    const QByteArray dir = QFile::encodeName(m_dir->path());
+    initFixture();
+    QVERIFY(layOutShop({"Db2/", "Purge/", "DbZero/", "Tmp.gdb"}));
     QVERIFY(writeAll(
-        path("Register.ini"),
-        "; the shop's own\r\n[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nPOS_PATH=" + dir +
-            "/Db\r\nPOSAPP_FILE=" + dir + "/Db/POSAPP.FDB\r\nPOSHIS_FILE=" + dir +
-            "/Db/POSHIS.FDB\r\nPOSSTK_FILE=" + dir + "/Db/POSSTK.FDB\r\nPOSSYS_FILE=" + dir +
-            "/Db/POSSYS.FDB\r\nPOS_PURGE_PATH=" + dir + "/Purge\r\nPOSZERO_PATH=" + dir +
-            "/DbZero\r\nPOSTMP_FILE=" + dir + "/Tmp.gdb\r\n[REPORT]\r\nPATH=" + dir +
-            "/Report\r\nANALYSIS=" + dir + "/Report/Analysis\r\nFORM=" + dir +
-            "/Report/Form\r\nJOURNAL=" + dir + "/Report/Journal\r\nLISTING=" + dir +
-            "/Report/Listing\r\nMISC=" + dir + "/Report/Misc\r\n"));
-    QVERIFY(writeAll(path("DbAliases.cfg"), "[OTHER]\nTYPE=MSSQL\nDATABASE NAME=keep\n"));
-    m_fake.boxes.shown.clear();
+        iniPath(),
+        expand(
+            QStringLiteral(
+                "; the shop's own\r\n[DATABASE]\r\nDATABASE_SERVER=LOCAL\r\nPOS_PATH=@DIR@/Db\r\n"
+                "POSAPP_FILE=@DIR@/Db/POSAPP.FDB\r\nPOSHIS_FILE=@DIR@/Db/POSHIS.FDB\r\n"
+                "POSSTK_FILE=@DIR@/Db/POSSTK.FDB\r\nPOSSYS_FILE=@DIR@/Db/POSSYS.FDB\r\n"
+                "POS_PURGE_PATH=@DIR@/Purge\r\nPOSZERO_PATH=@DIR@/DbZero\r\n"
+                "POSTMP_FILE=@DIR@/Tmp.gdb\r\n[REPORT]\r\nPATH=@DIR@/Report\r\n"
+                "ANALYSIS=@DIR@/Report/Analysis\r\nFORM=@DIR@/Report/Form\r\n"
+                "JOURNAL=@DIR@/Report/Journal\r\nLISTING=@DIR@/Report/Listing\r\n"
+                "MISC=@DIR@/Report/Misc\r\n"))
+            .toUtf8()));
+    QVERIFY(writeAll(cfgPath(), "[OTHER]\nTYPE=MSSQL\nDATABASE NAME=keep\n"));
 }
 
 void tst_WindowChanges::cleanup()
 {
-    m_window.reset();
-    m_dir.reset();
-    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    cleanupFixture();
 }
 
 QStringList tst_WindowChanges::listed(QPushButton* button, const QString& close)
@@ -119,21 +109,20 @@ void tst_WindowChanges::shouldListExactlyWhatOkThenWrites()
     QFETCH(QString, text);
     openWindow();
     if (!field.isEmpty())
-        retype(m_window->databasePage->findChild<QLineEdit*>(field),
-               QString(text).replace(QLatin1String("@DIR@"), m_dir->path()));
-    const QByteArray ini = readAll(path("Register.ini"));
-    const QByteArray cfg = readAll(path("DbAliases.cfg"));
+        retype(m_window->databasePage->findChild<QLineEdit*>(field), expand(text));
+    const QByteArray ini = readAll(iniPath());
+    const QByteArray cfg = readAll(cfgPath());
 
     const QStringList list = listed(m_window->btnChanges);
-    QCOMPARE(readAll(path("Register.ini")), ini); // the list wrote nothing
-    QCOMPARE(readAll(path("DbAliases.cfg")), cfg);
+    QCOMPARE(readAll(iniPath()), ini); // the list wrote nothing
+    QCOMPARE(readAll(cfgPath()), cfg);
     QTest::mouseClick(m_window->BitBtn2, Qt::LeftButton);
-    QCOMPARE(boxesOf(m_fake), QStringList{"information: Calvex Update Completed."});
+    QCOMPARE(boxesOf(*m_fake), QStringList{"information: Calvex Update Completed."});
 
     QStringList written;
     for (const FileChange& c :
-         changesBetween(FileChange::File::Settings, ini, readAll(path("Register.ini"))) +
-             changesBetween(FileChange::File::Aliases, cfg, readAll(path("DbAliases.cfg"))))
+         changesBetween(FileChange::File::Settings, ini, readAll(iniPath())) +
+             changesBetween(FileChange::File::Aliases, cfg, readAll(cfgPath())))
         written.append(describeChange(c));
     QVERIFY(written.size() > 1);
     QCOMPARE(list, QStringList{"OK would make these changes:"} + written);
@@ -143,36 +132,36 @@ void tst_WindowChanges::shouldShowTheMessageOkWouldRefuseWith()
 {
     openWindow();
     retype(m_window->databasePage->DirPurgeLocalC, path("NoPurge"));
-    const QByteArray ini = readAll(path("Register.ini"));
+    const QByteArray ini = readAll(iniPath());
 
     const QStringList list = listed(m_window->btnChanges);
 
     QCOMPARE(list, QStringList({"OK would refuse:", "Directory Not Found !",
                                 "Please check, directory not able to load.", "",
                                 "GDB Purge Path :-", path("NoPurge")}));
-    QCOMPARE(readAll(path("Register.ini")), ini);
-    QVERIFY(m_fake.boxes.shown.isEmpty()); // listed, not shown as OK's box
+    QCOMPARE(readAll(iniPath()), ini);
+    QVERIFY(m_fake->boxes.shown.isEmpty()); // listed, not shown as OK's box
 }
 
 void tst_WindowChanges::shouldUndoTheLastOkAndShowTheRestoredValues()
 {
     openWindow();
     QTest::mouseClick(m_window->BitBtn2, Qt::LeftButton); // the first OK: what to go back to
-    const QByteArray ini = readAll(path("Register.ini"));
-    const QByteArray cfg = readAll(path("DbAliases.cfg"));
+    const QByteArray ini = readAll(iniPath());
+    const QByteArray cfg = readAll(cfgPath());
     m_window.reset();
     openWindow();
     retype(m_window->databasePage->DirLocalC, path("Db2"));
     QTest::mouseClick(m_window->databasePage->BitBtn6, Qt::LeftButton); // ">>"
     QVERIFY(createEntries(
-        m_dir->path(), {"Db2/POSAPP.FDB", "Db2/POSHIS.FDB", "Db2/POSSTK.FDB", "Db2/POSSYS.FDB"}));
-    m_fake.boxes.shown.clear();
+        folder(), {"Db2/POSAPP.FDB", "Db2/POSHIS.FDB", "Db2/POSSTK.FDB", "Db2/POSSYS.FDB"}));
+    m_fake->boxes.shown.clear();
     QTest::mouseClick(m_window->BitBtn2, Qt::LeftButton);
-    QCOMPARE(boxesOf(m_fake), QStringList{"information: Calvex Update Completed."});
-    const QByteArray applied = readAll(path("Register.ini"));
+    QCOMPARE(boxesOf(*m_fake), QStringList{"information: Calvex Update Completed."});
+    const QByteArray applied = readAll(iniPath());
     m_window.reset();
     openWindow();
-    m_fake.boxes.shown.clear();
+    m_fake->boxes.shown.clear();
 
     const QStringList confirmed = listed(m_window->btnUndo, QStringLiteral("undo"));
 
@@ -180,9 +169,9 @@ void tst_WindowChanges::shouldUndoTheLastOkAndShowTheRestoredValues()
     QVERIFY2(confirmed.contains(QStringLiteral("Register.ini [DATABASE] POS_PATH: \"%1\" -> \"%2\"")
                                     .arg(path("Db2"), path("Db"))),
              qPrintable(confirmed.join('\n')));
-    QCOMPARE(boxesOf(m_fake), QStringList{"information: The last OK was undone."});
-    QCOMPARE(readAll(path("Register.ini")), ini);
-    QCOMPARE(readAll(path("DbAliases.cfg")), cfg);
+    QCOMPARE(boxesOf(*m_fake), QStringList{"information: The last OK was undone."});
+    QCOMPARE(readAll(iniPath()), ini);
+    QCOMPARE(readAll(cfgPath()), cfg);
     QCOMPARE(m_window->databasePage->DirLocalC->text(), path("Db")); // loaded as at start
     QCOMPARE(readAll(path("Register.ini.bak")), applied);            // the undo can be undone
 }
@@ -204,17 +193,17 @@ void tst_WindowChanges::shouldSayWhyThereIsNothingToUndo()
     QFETCH(QString, backup);
     QFETCH(QString, message);
     if (backup == QLatin1String("link"))
-        QVERIFY(QFile::link(path("DbAliases.cfg"), path("Register.ini.bak")));
+        QVERIFY(QFile::link(cfgPath(), path("Register.ini.bak")));
     if (backup == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(path("Register.ini.bak")).constData(), 0644), 0);
     openWindow();
-    const QByteArray ini = readAll(path("Register.ini"));
+    const QByteArray ini = readAll(iniPath());
 
     QTest::mouseClick(m_window->btnUndo, Qt::LeftButton);
 
-    QCOMPARE(boxesOf(m_fake), QStringList{"error: " + message.replace(QLatin1String("@INI@"),
-                                                                      path("Register.ini"))});
-    QCOMPARE(readAll(path("Register.ini")), ini);
+    QCOMPARE(boxesOf(*m_fake),
+             QStringList{"error: " + message.replace(QLatin1String("@INI@"), iniPath())});
+    QCOMPARE(readAll(iniPath()), ini);
 }
 
 void tst_WindowChanges::shouldBeUsableByKeyboardAndScreenReader()

@@ -2,8 +2,6 @@
 #include "Widgets.h"
 #include "WindowFixture.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -28,14 +26,7 @@ private:
 void tst_WindowEncoding::init()
 {
     initFixture();
-    QDir shop(m_dir->path());
-    for (const char* folder : {"Db", "PurgeC", "Pictures", "Log"})
-        QVERIFY(shop.mkpath(QLatin1String(folder)));
-    for (const char* sub : {"Analysis", "Form", "Journal", "Listing", "Misc"})
-        QVERIFY(shop.mkpath(QStringLiteral("Report/") + QLatin1String(sub)));
-    for (const char* file :
-         {"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB", "Db/POSSYS.FDB", "Tmp.gdb"})
-        QVERIFY(writeAll(shop.filePath(QLatin1String(file)), {}));
+    QVERIFY(layOutShop({"PurgeC/", "Pictures/", "Log/", "Tmp.gdb"}));
 }
 
 void tst_WindowEncoding::cleanup()
@@ -46,8 +37,7 @@ void tst_WindowEncoding::cleanup()
 // Holds every key that OK writes, with the values OK writes, so nothing has to change.
 QByteArray tst_WindowEncoding::original() const
 {
-    return readAll(testDataPath(QStringLiteral("encoding/register_cp1252.ini")))
-        .replace("@DIR@", QFile::encodeName(m_dir->path()));
+    return seeded(QStringLiteral("encoding/register_cp1252.ini"));
 }
 
 void tst_WindowEncoding::shouldKeepEveryUntouchedByteOfAnAnsiFileOnOk()

@@ -1,12 +1,11 @@
 #pragma once
 
-// What the "Test GDB" tests share: the dialog on real Firebird, the doubles that answer its
-// questions or record the bottom bar, a probe double that records and holds attaches, and an
-// injected stall for the watchdog.
+// What the "Test GDB" tests share: the dialog on real Firebird, the double that answers its
+// questions, a probe double that records and holds attaches, and an injected stall for the
+// watchdog.
 
 #include "DatabaseTestDialog.h"
 #include "ModalDriver.h"
-#include "Services.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,10 +35,30 @@ inline std::unique_ptr<DatabaseTestDialog> openDialog(const QList<AliasConnectio
     return dialog;
 }
 
-inline QByteArray fileBytes(const QString& path)
+// Two servers, each written two ways, and a file on this machine that needs no password.
+const QString SysA = QStringLiteral("dbserver:/db/POSSYS.FDB");
+const QString HisB = QStringLiteral("10.0.0.5/3051:D:\\Db\\POSHIS.FDB");
+const QString AppA = QStringLiteral("DBSERVER/3050:/db/POSAPP.FDB");
+const QString StkB = QStringLiteral("10.0.0.5/03051:D:\\Db\\POSSTK.FDB");
+const QString TmpLocal = QStringLiteral("/opt/pos/Db/ZorvTmp.FDB");
+
+// The five aliases on those connections, in alias order.
+inline QList<AliasConnection> fiveAliases()
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return {{QStringLiteral("POSSYS"), SysA},
+            {QStringLiteral("POSHIS"), HisB},
+            {QStringLiteral("POSAPP"), AppA},
+            {QStringLiteral("POSSTK"), StkB},
+            {QStringLiteral("POSTMP"), TmpLocal}};
+}
+
+// The question the password of SYSDBA on `server` is asked with.
+inline QString passwordQuestion(const QString& server)
+{
+    return QStringLiteral("The Firebird server on %1 asks for the password of SYSDBA.\n"
+                          "It goes to that server only, is used for this test only and is never "
+                          "stored.")
+        .arg(server);
 }
 
 // An attach that hangs where the client's own time-out does not reach (a stalled disk): the
@@ -159,27 +178,6 @@ public:
 
 private:
     AttachLog* m_log;
-};
-
-// Records what the bottom bar looked like at each of Apply's pauses.
-class RecordingPause : public Pause
-{
-public:
-    explicit RecordingPause(const QWidget* watched) : m_watched(watched) {}
-    void pause(int) override { enabled.append(m_watched->isEnabled()); }
-    QList<bool> enabled;
-
-private:
-    const QWidget* m_watched;
-};
-
-class RecordingBoxes : public MessageBoxes
-{
-public:
-    void error(QWidget*, const QString& text) override { shown.append(text); }
-    void information(QWidget*, const QString& text) override { shown.append(text); }
-    void applicationError(QWidget*, const QString& text) override { shown.append(text); }
-    QStringList shown;
 };
 
 // Answers each password question that opens while a test runs, counts them and keeps what

@@ -3,21 +3,20 @@
 // Real Firebird for the tests: databases created with the client library, a private server on
 // 127.0.0.1 with its own configuration and security database, and a peer that never answers.
 
+#include "SilentPeer.h"
+
 #include <ibase.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // Creates an empty database at `path` with the embedded engine; on failure says why.
 inline QString createDatabase(const QString& path, int pageSize = 4096)
@@ -73,6 +72,7 @@ inline QString layOutFirebirdRoot(const QString& folder, const QString& configur
     return QString();
 }
 
+// A port on 127.0.0.1 that nothing listens on right now; 0 when none could be had.
 inline int freeLocalPort()
 {
     QTcpServer probe;
@@ -81,21 +81,50 @@ inline int freeLocalPort()
     return probe.serverPort();
 }
 
-// Points the client library at a configuration of our own in `folder` (it is read at the
-// library's first use), so that no other server on the machine takes part: "local server"
-// attaches go to `port`. Returns an error text, empty on success.
-inline QString usePrivateClient(const QString& folder, int port)
+// The environment that points the client library or a server at the root folder `folder` and
+// keeps any account or password of the caller's from reaching a server; a null value is a
+// variable to remove.
+inline QList<QPair<QString, QString>> firebirdVariables(const QString& folder)
 {
-    const QString laidOut =
-        layOutFirebirdRoot(folder, QStringLiteral("RemoteServicePort = %1\n").arg(port));
-    if (!laidOut.isEmpty())
-        return laidOut;
-    qputenv("FIREBIRD", QFile::encodeName(folder));
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder + QStringLiteral("/lock")));
-    qunsetenv("ISC_USER");
-    qunsetenv("ISC_PASSWORD");
-    return QString();
+    return {{QStringLiteral("FIREBIRD"), folder},
+            {QStringLiteral("FIREBIRD_LOCK"), folder + QStringLiteral("/lock")},
+            {QStringLiteral("ISC_USER"), QString()},
+            {QStringLiteral("ISC_PASSWORD"), QString()}};
 }
+
+// The client library of this test process on a configuration of its own (read at the
+// library's first use), so that no other server on the machine takes part: "local server"
+// attaches go to port(), where nothing listens unless the test starts a server there.
+class PrivateClient
+{
+public:
+    // Lays out the configuration and points this process at it; empty on success, else why not.
+    QString use()
+    {
+        if (!m_folder.isValid())
+            return QStringLiteral("no temporary folder for the client's configuration");
+        m_port = freeLocalPort();
+        if (m_port <= 0)
+            return QStringLiteral("no free port on 127.0.0.1");
+        const QString laidOut = layOutFirebirdRoot(
+            m_folder.path(), QStringLiteral("RemoteServicePort = %1\n").arg(m_port));
+        if (!laidOut.isEmpty())
+            return laidOut;
+        for (const auto& [name, value] : firebirdVariables(m_folder.path())) {
+            if (value.isNull())
+                qunsetenv(name.toLatin1().constData());
+            else
+                qputenv(name.toLatin1().constData(), QFile::encodeName(value));
+        }
+        return QString();
+    }
+
+    int port() const { return m_port; }
+
+private:
+    QTemporaryDir m_folder;
+    int m_port = 0;
+};
 
 // A Firebird server of its own: bound to 127.0.0.1 on a private port, with its own
 // configuration, lock folder and security database holding a known SYSDBA password. It takes
@@ -192,10 +221,12 @@ private:
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FIREBIRD"), m_root);
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), m_root + QStringLiteral("/lock"));
-        env.remove(QStringLiteral("ISC_USER"));
-        env.remove(QStringLiteral("ISC_PASSWORD"));
+        for (const auto& [name, value] : firebirdVariables(m_root)) {
+            if (value.isNull())
+                env.remove(name);
+            else
+                env.insert(name, value);
+        }
         return env;
     }
 
@@ -229,35 +260,4 @@ private:
     QString m_password;
     Logins m_logins;
     QProcess m_server;
-};
-
-// A socket on 127.0.0.1 that listens but never accepts or answers: the kernel completes the
-// connection, and the peer then waits for a reply that never comes.
-class SilentPeer
-{
-public:
-    SilentPeer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t size = sizeof address;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_fd, 8) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentPeer()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
 };

@@ -50,6 +50,8 @@ public:
     std::optional<QString> pickFolder(QWidget*, const QString& startFolder) override
     {
         startFolders.append(startFolder);
+        if (onPick)
+            onPick();
         if (answers.isEmpty())
             return std::nullopt;
         return answers.takeFirst();
@@ -57,6 +59,8 @@ public:
 
     QList<std::optional<QString>> answers; // one per call; nothing = cancel
     QStringList startFolders;
+    // Runs while the picker is "open", e.g. to take the focus away as a real dialog does.
+    std::function<void()> onPick;
 };
 
 class FakeFilePicker : public FilePicker

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileContent.h"
+#include "IniDocument.h"
 #include "ProfileFile.h"
 #include "TestFiles.h"
 
@@ -11,7 +13,8 @@
 #include <optional>
 
 // Calls on a profile file and the bytes on disk around them, for table-driven tests of the
-// private-profile rules.
+// private-profile rules; and an alias configuration as another program leaves it, for tests of
+// the INI document itself.
 
 // One call on the file: a read and the value it must return (nothing = absent), a write, or a
 // copy (a read whose text is written back under another key).
@@ -77,6 +80,20 @@ inline QByteArray byteRange(int from, int to)
     return bytes;
 }
 
+// The columns of a table of steps: the bytes before, the steps, the bytes after.
+inline void addStepColumns()
+{
+    QTest::addColumn<QByteArray>("before"); // null: the file does not exist yet
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QByteArray>("after");
+}
+
+// The bytes of a file of the test data's ini folder, as editors and the suite leave them.
+inline QByteArray iniData(const QString& name)
+{
+    return contentOf(testDataPath(QStringLiteral("ini/") + name));
+}
+
 // Runs the steps on a file holding `before` (nothing: no file) and compares the file's bytes.
 inline void runSteps(const QByteArray& before, const Steps& steps, const QByteArray& after)
 {
@@ -105,4 +122,30 @@ inline void runSteps(const QByteArray& before, const Steps& steps, const QByteAr
         }
     }
     QCOMPARE(readAll(path, "(absent)"), after);
+}
+
+// An alias configuration as another program leaves it: comments, TYPE not first, a key
+// without "=", a duplicate key and a duplicate section.
+const QByteArray Aliases("; aliases of the suite\r\n"
+                         "[POSSYS]\r\n"
+                         "SERVER NAME=/opt/pos/Db/POSSYS.FDB\r\n"
+                         "; the driver\r\n"
+                         "TYPE=INTRBASE\r\n"
+                         "USER NAME = \"SYSDBA\" \r\n"
+                         "LANGDRIVER\r\n"
+                         "type=OTHER\r\n"
+                         "\r\n"
+                         "[POSAPP]\r\n"
+                         "TYPE=INTRBASE\r\n"
+                         "[possys]\r\n"
+                         "TYPE=SECOND\r\n");
+
+// Each entry as "key=value (raw)", " | " between them.
+inline QString shown(const QList<IniDocument::Entry>& entries)
+{
+    QStringList lines;
+    for (const IniDocument::Entry& e : entries)
+        lines << QString::fromLatin1(e.key + (e.value ? "=" + *e.value : QByteArray()) + " (" +
+                                     e.raw + ")");
+    return lines.join(QLatin1String(" | "));
 }

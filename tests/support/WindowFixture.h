@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,18 +34,50 @@ protected:
         QVERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
-    // Writes Register.ini (unless null) into the installation folder and opens the window.
-    bool open(const QByteArray& ini)
+    // Writes Register.ini and DbAliases.cfg (each unless null) into the installation folder and
+    // opens the window; a null Register.ini leaves whatever the folder holds.
+    bool open(const QByteArray& ini, const QByteArray& aliases = QByteArray())
     {
         if (!ini.isNull() && !writeAll(iniPath(), ini))
+            return false;
+        if (!aliases.isNull() && !writeAll(cfgPath(), aliases))
             return false;
         m_window = std::make_unique<TfrmConfigTools>(m_dir->filePath(QStringLiteral("calvex")),
                                                      m_fake->services());
         return true;
     }
 
+    // Shows the window and waits until it has the focus, as a user's window would.
+    bool showWindow()
+    {
+        m_window->show();
+        return QTest::qWaitForWindowActive(m_window.get());
+    }
+
+    // The database files and report sub-folders of a set-up shop, which Apply checks, and
+    // `more` entries beside them (see createEntries).
+    bool layOutShop(const QStringList& more = {})
+    {
+        return createEntries(folder(),
+                             QStringList{"Db/POSAPP.FDB", "Db/POSHIS.FDB", "Db/POSSTK.FDB",
+                                         "Db/POSSYS.FDB", "Report/Analysis/", "Report/Form/",
+                                         "Report/Journal/", "Report/Listing/", "Report/Misc/"} +
+                                 more);
+    }
+
+    QString folder() const { return m_dir->path(); }
     QString iniPath() const { return m_dir->filePath(QStringLiteral("Register.ini")); }
+    QString cfgPath() const { return m_dir->filePath(QStringLiteral("DbAliases.cfg")); }
     QByteArray iniBytes() const { return readAll(iniPath()); }
+
+    // `text` with the installation folder in place of every "@DIR@".
+    QString expand(QString text) const { return text.replace(QLatin1String("@DIR@"), folder()); }
+    // A file of the test data (see testDataPath) with the installation folder in place of every
+    // "@DIR@".
+    QByteArray seeded(const QString& relativePath) const
+    {
+        return readAll(testDataPath(relativePath)).replace("@DIR@", QFile::encodeName(folder()));
+    }
 
     template <typename T> T* control(const QString& name) const
     {

@@ -163,4 +163,4 @@ void tst_IniDocumentSequences::shouldReadAfterRandomChangesAsItsBytesDo()
 }
 
 QTEST_GUILESS_MAIN(tst_IniDocumentSequences)
-#include "tst_inidocument_sequences.moc"
+#include "tst_ini_sequences.moc"
