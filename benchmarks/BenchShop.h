@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <cstring>
+
 // A standalone shop's installation folder for the benchmarks: every folder and file that its
 // Register.ini names exists, so an Apply on it succeeds.
 namespace bench {
@@ -71,6 +74,32 @@ inline QByteArray largeSettings(const QString& dir, qsizetype size = 1 << 20)
     return ini;
 }
 
+// The realistic file with `lines` lines of junk, two bytes each, in another program's section
+// after the tool's own: one-letter keys without a value and blank lines, as a program that
+// appends a line per event with a mix of line ends leaves them (three keys, then a blank line).
+inline QByteArray junkSettings(const QString& dir, qsizetype lines)
+{
+    const QByteArray head = realisticSettings(dir) + "[TERMINAL_JOURNAL]\r\n";
+    QByteArray ini(head.size() + 2 * lines, Qt::Uninitialized);
+    char* out = std::copy(head.cbegin(), head.cend(), ini.data());
+    for (qsizetype i = 0; i < lines; ++i, out += 2) {
+        const bool blank = i % 4 == 3;
+        out[0] = blank ? '\r' : char('a' + i % 26);
+        out[1] = '\n';
+    }
+    return ini;
+}
+
+// The realistic file with one comment line of `length` bytes (";xxx...") at the top of the
+// section the tool reads most.
+inline QByteArray longCommentSettings(const QString& dir, qsizetype length)
+{
+    QByteArray ini = realisticSettings(dir);
+    const QByteArray header = "[DATABASE]\r\n";
+    ini.insert(ini.indexOf(header) + header.size(), ';' + QByteArray(length - 1, 'x') + "\r\n");
+    return ini;
+}
+
 // An alias configuration with the tool's five aliases and `others` aliases of other programs.
 inline QByteArray aliases(const QString& dir, int others)
 {
@@ -83,6 +112,20 @@ inline QByteArray aliases(const QString& dir, int others)
                name +
                ".FDB\nUSER NAME=SYSDBA\nOPEN MODE=READ/WRITE\n"
                "SQLPASSTHRU MODE=SHARED AUTOCOMMIT\nLANGDRIVER=\nSQLQRYMODE=\n\n";
+    return cfg;
+}
+
+// The alias configuration of a shop with `headers` lines "[a]" (empty sections of one name)
+// before its five aliases.
+inline QByteArray junkAliases(const QString& dir, qsizetype headers)
+{
+    const QByteArray five = aliases(dir, 0);
+    const qsizetype comment = five.indexOf('\n') + 1;
+    QByteArray cfg(five.size() + 4 * headers, Qt::Uninitialized);
+    char* out = std::copy(five.cbegin(), five.cbegin() + comment, cfg.data());
+    for (qsizetype i = 0; i < headers; ++i, out += 4)
+        std::memcpy(out, "[a]\n", 4);
+    std::copy(five.cbegin() + comment, five.cend(), out);
     return cfg;
 }
 

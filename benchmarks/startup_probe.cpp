@@ -1,10 +1,13 @@
 // Starts a program and reports how long it took until its window called TITLE was first drawn
 // (the first damage event of that window), and the program's peak resident memory by then.
 //
-//   startup_probe TITLE PROGRAM [ARGS...]   prints "<microseconds> <peak RSS in KiB>"
+//   startup_probe [--limit SECONDS] TITLE PROGRAM [ARGS...]
 //
-// The program runs in the current folder and is killed once measured. Every top-level window is
-// watched from its creation, so a paint that follows the map at once is never missed.
+// prints "<microseconds> <peak RSS in KiB>". The program runs in the current folder and is killed
+// once measured. Every top-level window is watched from its creation, so a paint that follows the
+// map at once is never missed. A window not drawn within the limit (30 s unless given) prints
+// "timeout <peak RSS in KiB by then>" and ends with 3, so that a caller tells a slow program from a
+// failed one.
 #include <X11/extensions/Xdamage.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -61,8 +64,14 @@ int ignoreErrors(Display*, XErrorEvent*)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s TITLE PROGRAM [ARGS...]\n", argv[0]);
+    double limit = 30;
+    if (argc > 2 && std::strcmp(argv[1], "--limit") == 0) {
+        limit = std::strtod(argv[2], nullptr);
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc < 3 || limit <= 0) {
+        std::fprintf(stderr, "usage: %s [--limit SECONDS] TITLE PROGRAM [ARGS...]\n", argv[0]);
         return 2;
     }
     const std::string wanted = argv[1];
@@ -94,7 +103,7 @@ int main(int argc, char** argv)
     double elapsed = -1;
     long rss = -1;
     const int fd = ConnectionNumber(display);
-    while (elapsed < 0 && secondsSince(start) < 30) {
+    while (elapsed < 0 && secondsSince(start) < limit) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
@@ -121,12 +130,15 @@ int main(int argc, char** argv)
         timeval wait{0, 20000};
         select(fd + 1, &read, nullptr, nullptr, &wait);
     }
+    if (elapsed < 0)
+        rss = peakRssKiB(child);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     XCloseDisplay(display);
     if (elapsed < 0) {
-        std::fprintf(stderr, "no window \"%s\" was drawn within 30 s\n", wanted.c_str());
-        return 1;
+        std::fprintf(stderr, "no window \"%s\" was drawn within %g s\n", wanted.c_str(), limit);
+        std::printf("timeout %ld\n", rss);
+        return 3;
     }
     std::printf("%.0f %ld\n", elapsed * 1e6, rss);
     return 0;
