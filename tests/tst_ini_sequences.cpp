@@ -42,10 +42,10 @@ void compareWithFreshReads(const QByteArray& file, const QList<Step>& steps)
         steps[i](afresh);
         fresh = afresh.toBytes();
         if (kept.toBytes() != fresh)
-            QFAIL(qPrintable(QStringLiteral("step %1: bytes differ:\n%2\n--- read afresh:\n%3")
-                                 .arg(i)
-                                 .arg(QString::fromLatin1(kept.toBytes()),
-                                      QString::fromLatin1(fresh))));
+            QFAIL(qPrintable(
+                QStringLiteral("step %1: bytes differ:\n%2\n--- read afresh:\n%3")
+                    .arg(i)
+                    .arg(QString::fromLatin1(kept.toBytes()), QString::fromLatin1(fresh))));
         QCOMPARE(reading(kept), reading(IniDocument::fromBytes(fresh)));
     }
 }
@@ -86,20 +86,22 @@ void tst_IniDocumentSequences::shouldReadAfterEachChangeAsItsBytesDo_data()
 
     const QByteArray shop("; shop\r\n[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n[C]\r\nk=3\r\n[B]\r\nk=9\r\n");
     QTest::newRow("a longer value moves the sections below it")
-        << shop << QList<Step>{read("C", "k"), set("A", "k", "a much longer value"),
-                               read("B", "k"), set("C", "k", "x"), set("B", "k", "")};
+        << shop
+        << QList<Step>{read("C", "k"), set("A", "k", "a much longer value"), read("B", "k"),
+                       set("C", "k", "x"), set("B", "k", "")};
     QTest::newRow("a new key moves the sections below it")
-        << shop << QList<Step>{read("B", "k"), set("A", "new", "1"), set("B", "new", "2"),
-                               set("C", "k", "4"), set("A", "new", "5")};
+        << shop
+        << QList<Step>{read("B", "k"), set("A", "new", "1"), set("B", "new", "2"),
+                       set("C", "k", "4"), set("A", "new", "5")};
     QTest::newRow("an appended section does not hide the first one further down")
-        << shop << QList<Step>{read("A", "k"), append("B", "k=appended"), read("B", "k"),
-                               append("D", "k=4"), set("D", "k", "5"), append("D", "k=6")};
+        << shop << QList<Step>{read("A", "k"),     append("B", "k=appended"), read("B", "k"),
+                               append("D", "k=4"), set("D", "k", "5"),        append("D", "k=6")};
     QTest::newRow("a section appended when everything was read")
-        << shop << QList<Step>{read("Z", "k"), append("Z", "k=1"), set("Z", "k", "2"),
-                               set("Z", "j", "3")};
+        << shop
+        << QList<Step>{read("Z", "k"), append("Z", "k=1"), set("Z", "k", "2"), set("Z", "j", "3")};
     QTest::newRow("the last line without a line end")
-        << QByteArray("[A]\nk=1\n[B]\nk=2") << QList<Step>{read("A", "k"), set("B", "j", "3"),
-                                                         set("B", "k", "4"), append("C", "x=1")};
+        << QByteArray("[A]\nk=1\n[B]\nk=2")
+        << QList<Step>{read("A", "k"), set("B", "j", "3"), set("B", "k", "4"), append("C", "x=1")};
     QTest::newRow("a value that makes a header of its line")
         << QByteArray("[A]\r\n[k=1\r\nj=1\r\n[B]\r\nk=2\r\n")
         << QList<Step>{read("B", "k"), set("A", "[k", "x]"), read("k=x", "j"), set("A", "j", "2"),

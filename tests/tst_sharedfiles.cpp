@@ -75,6 +75,8 @@ private Q_SLOTS:
     void shouldSaveAliasesInFolderThatAllowsNoLockFile();
     void shouldReadUpTo64MiBAndRefuseMore_data();
     void shouldReadUpTo64MiBAndRefuseMore();
+    void shouldCopyAFileReadAgainOnlyWhenItChanged_data();
+    void shouldCopyAFileReadAgainOnlyWhenItChanged();
 
 private:
     // The shop folder: reachable by the unprivileged account, writable by the owner only.
@@ -408,6 +410,45 @@ void tst_SharedFiles::shouldReadUpTo64MiBAndRefuseMore()
                  ? QStringLiteral("(no error)")
                  : QStringLiteral("Cannot read the alias configuration %1: %2").arg(path, reason));
     QCOMPARE(QFileInfo(path).size(), size);
+}
+
+void tst_SharedFiles::shouldCopyAFileReadAgainOnlyWhenItChanged_data()
+{
+    QTest::addColumn<QByteArray>("now"); // null: no file
+    QTest::addColumn<bool>("same");
+
+    const QByteArray known = settingsText(3000); // larger than one piece of the comparison
+    QByteArray lastByte = known;
+    lastByte.back() = 'x';
+    QByteArray firstByte = known;
+    firstByte.front() = 'x';
+    QTest::newRow("unchanged") << known << true;
+    QTest::newRow("same size, last byte changed") << lastByte << false;
+    QTest::newRow("same size, first byte changed") << firstByte << false;
+    QTest::newRow("one byte longer") << known + "x" << false;
+    QTest::newRow("one byte shorter") << known.chopped(1) << false;
+    QTest::newRow("emptied") << QByteArray("") << false;
+    QTest::newRow("removed") << QByteArray() << false;
+}
+
+// A file seen before is compared with what was seen, and only a changed one is read into a
+// second copy; a change of the same size must still be read.
+void tst_SharedFiles::shouldCopyAFileReadAgainOnlyWhenItChanged()
+{
+    QFETCH(QByteArray, now);
+    QFETCH(bool, same);
+    const QByteArray known = settingsText(3000);
+    const QString path = shop() + QStringLiteral("/Register.ini");
+    if (!now.isNull())
+        QVERIFY(writeAll(path, now));
+
+    QByteArray bytes;
+    QString error;
+    QCOMPARE(rereadSharedFile(path, known, &bytes, &error),
+             now.isNull() ? ReadOutcome::Missing : ReadOutcome::Read);
+    QCOMPARE(error, QString());
+    QCOMPARE(bytes, now.isNull() ? QByteArray() : now);
+    QCOMPARE(bytes.constData() == known.constData(), same);
 }
 
 QTEST_GUILESS_MAIN(tst_SharedFiles)

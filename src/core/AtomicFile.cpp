@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -135,24 +136,54 @@ bool writeAll(int fd, const QByteArray& content, off_t offset, int* error)
     return true;
 }
 
-// Reads what `fd` holds, up to limit + 1 bytes so that a larger file shows as one.
+// Reads what `fd` holds, up to limit + 1 bytes so that a larger file shows as one. The bytes go
+// straight into one buffer of the file's size, not through a growing one.
 bool readAll(int fd, qint64 limit, QByteArray* content, int* error)
 {
     content->clear();
-    char buffer[65536];
+    struct stat status = {};
+    const qint64 expected = ::fstat(fd, &status) == 0 ? qint64(status.st_size) : 0;
+    content->resize(std::min(limit + 1, std::max<qint64>(expected + 1, 65536)));
+    qint64 size = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (size == content->size()) {
+            if (size > limit)
+                break;
+            content->resize(std::min(limit + 1, size * 2)); // it grew while being read
+        }
+        const ssize_t n = ::read(fd, content->data() + size, size_t(content->size() - size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             *error = errno;
+            content->clear();
             return false;
         }
         if (n == 0)
-            return true;
-        content->append(buffer, n);
-        if (content->size() > limit)
-            return true;
+            break;
+        size += n;
+    }
+    content->resize(size);
+    return true;
+}
+
+// Whether `fd`, at its start, holds exactly `known`: compared piece by piece, so that an
+// unchanged file of many megabytes costs no second copy of it.
+bool holdsExactly(int fd, const QByteArray& known)
+{
+    char buffer[65536];
+    qint64 at = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return at == known.size();
+        if (n > known.size() - at || std::memcmp(buffer, known.constData() + at, size_t(n)) != 0)
+            return false;
+        at += n;
     }
 }
 
@@ -396,12 +427,28 @@ FileStamp stampOf(const QByteArray& nativePath)
 
 ReadOutcome readSharedFile(const QString& path, QByteArray* content, QString* error, qint64 limit)
 {
+    return rereadSharedFile(path, QByteArray(), content, error, limit);
+}
+
+ReadOutcome rereadSharedFile(const QString& path, const QByteArray& known, QByteArray* content,
+                             QString* error, qint64 limit)
+{
     content->clear();
     Fd fd;
     struct stat status = {};
     const ReadOutcome outcome = openForReading(path, &fd, &status, error, limit);
     if (outcome != ReadOutcome::Read)
         return outcome;
+    if (!known.isEmpty() && status.st_size == known.size()) {
+        if (holdsExactly(fd.get(), known)) {
+            *content = known;
+            return ReadOutcome::Read;
+        }
+        if (::lseek(fd.get(), 0, SEEK_SET) != 0) {
+            fail(error, reasonOf(errno));
+            return ReadOutcome::Failed;
+        }
+    }
     return readOpened(fd.get(), limit, content, error);
 }
 

@@ -32,6 +32,11 @@ FileStamp stampOf(const QByteArray& nativePath);
 // that is not a regular file, is larger than `limit`, or cannot be read.
 ReadOutcome readSharedFile(const QString& path, QByteArray* content, QString* error = nullptr,
                            qint64 limit = MaxSharedFileSize);
+// As readSharedFile, for a file last seen holding `known`: while it still holds exactly that,
+// `content` shares `known` (the same data, compare with constData()) and no second copy of the
+// file is made.
+ReadOutcome rereadSharedFile(const QString& path, const QByteArray& known, QByteArray* content,
+                             QString* error = nullptr, qint64 limit = MaxSharedFileSize);
 
 // Replaces the whole content of the file at `path` so that readers see either the old or the
 // new content, never a mix: a temporary file in the same folder (see temporaryNameFor), written

@@ -242,14 +242,16 @@ IniDocument& FileAliasEngine::current(bool reread)
     const FileStamp stamp = stampOf(m_path);
     if (m_read && !reread && stamp == m_stamp)
         return m_document;
+    // A file that still holds the document's bytes is neither copied nor parsed again.
+    const QByteArray known = m_read ? m_document.toBytes() : QByteArray();
     QByteArray bytes;
     QString reason;
-    if (readSharedFile(m_path, &bytes, &reason) == ReadOutcome::Failed) {
+    if (rereadSharedFile(m_path, known, &bytes, &reason) == ReadOutcome::Failed) {
         throw EngineError(
             QStringLiteral("Cannot read the alias configuration %1: %2").arg(m_path, reason));
     }
     // A missing file is an empty configuration; an unchanged one is not parsed again.
-    if (!m_read || bytes != m_document.toBytes()) {
+    if (!m_read || bytes.constData() != known.constData()) {
         m_document = IniDocument::fromBytes(bytes);
         m_document.setNewLineEnd("\n"); // a new configuration is written with LF
     }

@@ -70,26 +70,21 @@ ProfileFile::ProfileFile(QString path)
 {
 }
 
-bool ProfileFile::readBytes(const QString& path, QByteArray* bytes, QString* error)
-{
-    // Never blocks on a FIFO or device, and a missing file reads as an empty one.
-    return readSharedFile(path, bytes, error) != ReadOutcome::Failed;
-}
-
 bool ProfileFile::refresh(QString* error) const
 {
     // The stamps are taken before the bytes are read: a change in between shows next time.
     const FileStamp now = stampOf(m_nativePath);
     if (m_cached && !m_confirm && now == m_stamp)
         return true;
+    // Never blocks on a FIFO or device, and a missing file reads as an empty one. A file that
+    // still holds the document's bytes is neither copied nor parsed again.
+    const QByteArray known = m_cached ? m_document.toBytes() : QByteArray();
     QByteArray bytes;
-    if (!readBytes(m_path, &bytes, error)) {
+    if (rereadSharedFile(m_path, known, &bytes, error) == ReadOutcome::Failed) {
         m_cached = false;
         return false;
     }
-    // The document gives back the bytes it holds without a copy; an unchanged file is not
-    // read again.
-    if (!m_cached || bytes != m_document.toBytes())
+    if (!m_cached || bytes.constData() != known.constData())
         m_document = IniDocument::fromBytes(bytes);
     m_stamp = now;
     m_cached = true;

@@ -58,8 +58,6 @@ public:
     static QString defaultText(const QString& text);
 
 private:
-    // The file's bytes; a missing file gives none. False when it exists but cannot be read.
-    static bool readBytes(const QString& path, QByteArray* bytes, QString* error);
     // Brings m_document up to date with the file; false when it cannot be read.
     bool refresh(QString* error) const;
     std::optional<QString> lookUp(const QString& section, const QString& key) const;
