@@ -1,0 +1,139 @@
+#include "HeadlessCommands.h"
+
+#include "ConfigureTools.h"
+#include "DatabasePage.h"
+#include "DatabaseTestDialog.h"
+#include "DatabaseTestRun.h"
+#include "Headless.h"
+#include "IniDocument.h"
+#include "QuietServices.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+// The commands that only look: --show and --test.
+namespace headless {
+
+int show(const Options& o, const QString& executable, const QString& folder)
+{
+    // Loading writes the first-run defaults on a fresh installation: it runs on copies.
+    QTemporaryDir scratch;
+    QString reason;
+    if (!scratch.isValid() || !copySharedFiles(folder, scratch.path(), &reason))
+        return fail(o, WriteFailed, reason);
+    QuietServices quiet;
+    RecordingBoxes& boxes = quiet.boxes;
+    QList<QPair<QString, QString>> loaded;
+    {
+        TfrmConfigTools window(executable, quiet.services(), nullptr,
+                               WindowSetup{scratch.path(), {}});
+        if (!boxes.shown.isEmpty())
+            return fail(o, WriteFailed, boxes.shown.first());
+        loaded = window.settings()->keysUsed();
+    }
+    const IniDocument ini =
+        IniDocument::fromBytes(bytesOf(scratch.filePath(QStringLiteral("Register.ini"))));
+    const IniDocument cfg =
+        IniDocument::fromBytes(bytesOf(folder + QStringLiteral("/DbAliases.cfg")));
+    QJsonObject settings;
+    QString text;
+    for (const auto& [section, key] : loaded) {
+        const auto value = ini.value(section.toLatin1(), key.toLatin1());
+        QJsonObject inSection = settings.value(section).toObject();
+        if (inSection.contains(key))
+            continue;
+        inSection.insert(key,
+                         value ? QJsonValue(ini.decode(*value)) : QJsonValue(QJsonValue::Null));
+        settings.insert(section, inSection);
+        text += QStringLiteral("[%1] %2=%3\n")
+                    .arg(section, key, value ? ini.decode(*value) : QString());
+    }
+    QJsonObject aliases;
+    for (const QByteArray& alias : cfg.sections()) {
+        QJsonObject parameters;
+        for (const QByteArray& key : cfg.keys(alias)) {
+            const QString value = cfg.decode(cfg.value(alias, key).value_or(QByteArray()));
+            parameters.insert(cfg.decode(key), value);
+            text +=
+                QStringLiteral("alias %1: %2=%3\n").arg(cfg.decode(alias), cfg.decode(key), value);
+        }
+        aliases.insert(cfg.decode(alias), parameters);
+    }
+    if (o.json)
+        printOut(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("settings"), settings},
+                                                             {QStringLiteral("aliases"), aliases}})
+                                       .toJson(QJsonDocument::Compact)) +
+                 QLatin1Char('\n'));
+    else
+        printOut(text);
+    return Done;
+}
+
+// "Test GDB" without a window: the aliases as the window would load them, each opened with the
+// Firebird client; a server that asks for a password gets ISC_PASSWORD, the client's own
+// convention, and nothing is ever prompted.
+int test(const Options& o, const QString& executable, const QString& folder)
+{
+    QTemporaryDir scratch;
+    QString reason;
+    if (!scratch.isValid() || !copySharedFiles(folder, scratch.path(), &reason))
+        return fail(o, WriteFailed, reason);
+    QuietServices quiet;
+    QList<AliasConnection> targets;
+    {
+        TfrmConfigTools window(executable, quiet.services(), nullptr,
+                               WindowSetup{scratch.path(), {}});
+        if (!quiet.boxes.shown.isEmpty())
+            return fail(o, WriteFailed, quiet.boxes.shown.first());
+        targets = window.databasePage->aliasConnections();
+    }
+    QList<std::optional<ProbeResult>> results(targets.size());
+    DatabaseTestRun run(
+        targets, [] { return makeFirebirdProbe(); },
+        [](const QString&) -> std::optional<SecretText> {
+            QString password = qEnvironmentVariable("ISC_PASSWORD");
+            if (password.isEmpty())
+                return std::nullopt;
+            return SecretText::takeFrom(password);
+        });
+    QEventLoop loop;
+    QObject::connect(&run, &DatabaseTestRun::aliasFinished, &loop,
+                     [&](int index, const ProbeResult& result) { results[index] = result; });
+    QObject::connect(&run, &DatabaseTestRun::finished, &loop, [&] { loop.quit(); });
+    run.start();
+    if (run.isRunning())
+        loop.exec();
+
+    bool allOpened = true;
+    QJsonArray list;
+    QString text;
+    for (int i = 0; i < targets.size(); ++i) {
+        const bool opened = results[i] && results[i]->ok;
+        allOpened = allOpened && opened;
+        const QString found =
+            results[i] ? DatabaseTestDialog::describe(*results[i]) : QStringLiteral("not tested");
+        list.append(QJsonObject{{QStringLiteral("alias"), targets[i].alias},
+                                {QStringLiteral("connection"), targets[i].connection},
+                                {QStringLiteral("opened"), opened},
+                                {QStringLiteral("result"), found}});
+        text += QStringLiteral("%1 %2\n    %3\n")
+                    .arg(targets[i].alias, targets[i].connection,
+                         QString(found).replace(QLatin1Char('\n'), QStringLiteral("\n    ")));
+    }
+    const QString message = allOpened ? QStringLiteral("Every alias opened.")
+                                      : QStringLiteral("Not every alias opened.");
+    if (o.json)
+        printOut(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("aliases"), list},
+                                                             {QStringLiteral("message"), message}})
+                                       .toJson(QJsonDocument::Compact)) +
+                 QLatin1Char('\n'));
+    else
+        printOut(text + message + QLatin1Char('\n'));
+    if (!allOpened)
+        printError(message);
+    return allOpened ? Done : Refused;
+}
+
+} // namespace headless
