@@ -13,26 +13,41 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
+
 // The commands that only look: --show and --test.
 namespace headless {
 
-int show(const Options& o, const QString& executable, const QString& folder)
+namespace {
+
+// Loads the window, never shown, over copies of the installation's files (loading writes the
+// first-run defaults on a fresh installation) and lets `look` read it; what stopped it, if
+// anything.
+std::optional<QString> loadCopies(const QString& executable, const QString& folder,
+                                  QTemporaryDir& scratch,
+                                  const std::function<void(TfrmConfigTools&)>& look)
 {
-    // Loading writes the first-run defaults on a fresh installation: it runs on copies.
-    QTemporaryDir scratch;
     QString reason;
     if (!scratch.isValid() || !copySharedFiles(folder, scratch.path(), &reason))
-        return fail(o, WriteFailed, reason);
+        return reason.isEmpty() ? QStringLiteral("No scratch folder") : reason;
     QuietServices quiet;
-    RecordingBoxes& boxes = quiet.boxes;
+    TfrmConfigTools window(executable, quiet.services(), nullptr, WindowSetup{scratch.path(), {}});
+    if (!quiet.boxes.shown.isEmpty())
+        return quiet.boxes.shown.first();
+    look(window);
+    return std::nullopt;
+}
+
+} // namespace
+
+int show(const Options& o, const QString& executable, const QString& folder)
+{
+    QTemporaryDir scratch;
     QList<QPair<QString, QString>> loaded;
-    {
-        TfrmConfigTools window(executable, quiet.services(), nullptr,
-                               WindowSetup{scratch.path(), {}});
-        if (!boxes.shown.isEmpty())
-            return fail(o, WriteFailed, boxes.shown.first());
-        loaded = window.settings()->keysUsed();
-    }
+    if (const auto error = loadCopies(executable, folder, scratch, [&](TfrmConfigTools& window) {
+            loaded = window.settings()->keysUsed();
+        }))
+        return fail(o, WriteFailed, *error);
     const IniDocument ini =
         IniDocument::fromBytes(bytesOf(scratch.filePath(QStringLiteral("Register.ini"))));
     const IniDocument cfg =
@@ -77,18 +92,11 @@ int show(const Options& o, const QString& executable, const QString& folder)
 int test(const Options& o, const QString& executable, const QString& folder)
 {
     QTemporaryDir scratch;
-    QString reason;
-    if (!scratch.isValid() || !copySharedFiles(folder, scratch.path(), &reason))
-        return fail(o, WriteFailed, reason);
-    QuietServices quiet;
     QList<AliasConnection> targets;
-    {
-        TfrmConfigTools window(executable, quiet.services(), nullptr,
-                               WindowSetup{scratch.path(), {}});
-        if (!quiet.boxes.shown.isEmpty())
-            return fail(o, WriteFailed, quiet.boxes.shown.first());
-        targets = window.databasePage->aliasConnections();
-    }
+    if (const auto error = loadCopies(executable, folder, scratch, [&](TfrmConfigTools& window) {
+            targets = window.databasePage->aliasConnections();
+        }))
+        return fail(o, WriteFailed, *error);
     QList<std::optional<ProbeResult>> results(targets.size());
     DatabaseTestRun run(
         targets, [] { return makeFirebirdProbe(); },
