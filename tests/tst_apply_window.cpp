@@ -29,7 +29,7 @@
 
 namespace {
 
-// Replaces what the field holds by typing, as a user would.
+// Clicks a check box or radio button on its box, as a user would.
 void tick(QAbstractButton* box)
 {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
