@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "SharedFileIo.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -11,25 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace fileio;
+
 namespace {
-
-QString reasonOf(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-bool fail(QString* error, const QString& reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
-QString kindReason(mode_t mode)
-{
-    return S_ISDIR(mode) ? QStringLiteral("it is a folder")
-                         : QStringLiteral("it is not a regular file");
-}
 
 const QString ChangedMeanwhile = QStringLiteral("the file changed while it was written");
 
@@ -63,34 +48,6 @@ QByteArray nameOf(const QByteArray& path)
 {
     return path.mid(path.lastIndexOf('/') + 1);
 }
-
-// An open descriptor, closed when it goes out of scope.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    // Closes now and reports what close said (a deferred write error shows here).
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 // The folder that holds a file, opened once: every later step names the file relative to it,
 // so a folder swapped for a link meanwhile cannot send a step elsewhere.
@@ -134,57 +91,6 @@ bool writeAll(int fd, const QByteArray& content, off_t offset, int* error)
         offset += n;
     }
     return true;
-}
-
-// Reads what `fd` holds, up to limit + 1 bytes so that a larger file shows as one. The bytes go
-// straight into one buffer of the file's size, not through a growing one.
-bool readAll(int fd, qint64 limit, QByteArray* content, int* error)
-{
-    content->clear();
-    struct stat status = {};
-    const qint64 expected = ::fstat(fd, &status) == 0 ? qint64(status.st_size) : 0;
-    content->resize(std::min(limit + 1, std::max<qint64>(expected + 1, 65536)));
-    qint64 size = 0;
-    for (;;) {
-        if (size == content->size()) {
-            if (size > limit)
-                break;
-            content->resize(std::min(limit + 1, size * 2)); // it grew while being read
-        }
-        const ssize_t n = ::read(fd, content->data() + size, size_t(content->size() - size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *error = errno;
-            content->clear();
-            return false;
-        }
-        if (n == 0)
-            break;
-        size += n;
-    }
-    content->resize(size);
-    return true;
-}
-
-// Whether `fd`, at its start, holds exactly `known`: compared piece by piece, so that an
-// unchanged file of many megabytes costs no second copy of it.
-bool holdsExactly(int fd, const QByteArray& known)
-{
-    char buffer[65536];
-    qint64 at = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return at == known.size();
-        if (n > known.size() - at || std::memcmp(buffer, known.constData() + at, size_t(n)) != 0)
-            return false;
-        at += n;
-    }
 }
 
 mode_t newFileMode()
@@ -270,46 +176,6 @@ bool setAttributes(int fd, const struct stat* like, int* error)
 }
 
 enum class Links { Follow, Replace };
-
-// Opens a shared file for reading through one resolution of its path, and tells what it is.
-ReadOutcome openForReading(const QString& path, Fd* fd, struct stat* status, QString* error,
-                           qint64 limit)
-{
-    // Non-blocking: a FIFO must not stall the program until a writer appears.
-    fd->reset(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (!fd->valid()) {
-        if (errno == ENOENT)
-            return ReadOutcome::Missing; // also behind a dangling link
-        fail(error, errno == ENXIO ? QStringLiteral("it is not a regular file") : reasonOf(errno));
-        return ReadOutcome::Failed;
-    }
-    if (::fstat(fd->get(), status) != 0)
-        fail(error, reasonOf(errno));
-    else if (!S_ISREG(status->st_mode))
-        fail(error, kindReason(status->st_mode));
-    else if (status->st_size > limit)
-        fail(error, QStringLiteral("it is larger than %1 bytes").arg(limit));
-    else
-        return ReadOutcome::Read;
-    return ReadOutcome::Failed;
-}
-
-ReadOutcome readOpened(int fd, qint64 limit, QByteArray* content, QString* error)
-{
-    int code = 0;
-    if (!readAll(fd, limit, content, &code)) {
-        content->clear();
-        fail(error, reasonOf(code));
-        return ReadOutcome::Failed;
-    }
-    if (content->size() > limit) {
-        content->clear();
-        fail(error, QStringLiteral("it is larger than %1 bytes").arg(limit));
-        return ReadOutcome::Failed;
-    }
-    return ReadOutcome::Read;
-}
 
 // Replaces the file named `place.name` in `place.folder`. With Links::Follow the caller has
 // resolved the path, and an entry that is a link now was swapped in meanwhile: the write stops.
@@ -399,59 +265,6 @@ QByteArray temporaryNameFor(const QByteArray& name, const QByteArray& marker)
     return '.' + name + ".calvex-" + marker;
 }
 
-bool FileStamp::operator==(const FileStamp& o) const
-{
-    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-           modified == o.modified && changed == o.changed;
-}
-
-FileStamp stampOf(const QString& path)
-{
-    return stampOf(QFile::encodeName(path));
-}
-
-FileStamp stampOf(const QByteArray& nativePath)
-{
-    struct stat status = {};
-    FileStamp stamp;
-    if (::stat(nativePath.constData(), &status) != 0)
-        return stamp;
-    stamp.exists = true;
-    stamp.device = status.st_dev;
-    stamp.inode = status.st_ino;
-    stamp.size = status.st_size;
-    stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    stamp.changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-    return stamp;
-}
-
-ReadOutcome readSharedFile(const QString& path, QByteArray* content, QString* error, qint64 limit)
-{
-    return rereadSharedFile(path, QByteArray(), content, error, limit);
-}
-
-ReadOutcome rereadSharedFile(const QString& path, const QByteArray& known, QByteArray* content,
-                             QString* error, qint64 limit)
-{
-    content->clear();
-    Fd fd;
-    struct stat status = {};
-    const ReadOutcome outcome = openForReading(path, &fd, &status, error, limit);
-    if (outcome != ReadOutcome::Read)
-        return outcome;
-    if (!known.isEmpty() && status.st_size == known.size()) {
-        if (holdsExactly(fd.get(), known)) {
-            *content = known;
-            return ReadOutcome::Read;
-        }
-        if (::lseek(fd.get(), 0, SEEK_SET) != 0) {
-            fail(error, reasonOf(errno));
-            return ReadOutcome::Failed;
-        }
-    }
-    return readOpened(fd.get(), limit, content, error);
-}
-
 bool writeFileAtomically(const QString& path, const QByteArray& content, QString* error)
 {
     // The path is resolved once; every step after that works on the folder's descriptor.
@@ -485,30 +298,6 @@ bool backUpFile(const QString& path, QString* error)
     if (!openPlace(QFile::encodeName(path) + ".bak", &place, &code))
         return fail(error, reasonOf(code));
     return replaceIn(place, content, Links::Replace, &original, error);
-}
-
-ReadOutcome readBackup(const QString& path, QByteArray* content, QString* error)
-{
-    content->clear();
-    const QByteArray backup = QFile::encodeName(path) + ".bak";
-    Fd fd(::open(backup.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid()) {
-        if (errno == ENOENT)
-            return ReadOutcome::Missing;
-        fail(error, errno == ELOOP || errno == ENXIO ? QStringLiteral("it is not a regular file")
-                                                     : reasonOf(errno));
-        return ReadOutcome::Failed;
-    }
-    struct stat status = {};
-    if (::fstat(fd.get(), &status) != 0) {
-        fail(error, reasonOf(errno));
-        return ReadOutcome::Failed;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        fail(error, kindReason(status.st_mode));
-        return ReadOutcome::Failed;
-    }
-    return readOpened(fd.get(), MaxSharedFileSize, content, error);
 }
 
 bool swapWithBackup(const QString& path, QString* error)
