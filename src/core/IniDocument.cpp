@@ -1,5 +1,6 @@
 #include "IniDocument.h"
 
+#include "IniLine.h"
 #include "NameRule.h"
 #include "TextEncoding.h"
 
@@ -16,6 +17,12 @@ constexpr qsizetype MaxTextSize = qsizetype(NameTable::None) - 1;
 
 using NameRule::isBlank;
 using NameRule::trimmed;
+using Kind = IniLine::Kind;
+
+bool isLineBreak(char c)
+{
+    return c == '\r' || c == '\n';
+}
 
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
@@ -25,11 +32,6 @@ bool sameName(QByteArrayView a, QByteArrayView b)
 std::uint64_t nameHash(QByteArrayView name)
 {
     return NameRule::hash(name, 0);
-}
-
-bool isLineBreak(char c)
-{
-    return c == '\r' || c == '\n';
 }
 
 // A stored value as the profile functions return it: up to a NUL, trimmed, one outer pair of
@@ -78,78 +80,22 @@ IniDocument IniDocument::fromBytes(const QByteArray& fileBytes)
     if (doc.m_text.size() > MaxTextSize)
         throw std::length_error("a settings file of 4 GiB or more");
     // Lines this document adds end as the file's first line does.
-    const Line first = doc.lineAt(doc.m_from);
+    const IniLine first = IniLine::at(doc.m_text, doc.m_from);
     if (first.next > first.end)
         doc.m_eol = doc.m_text.sliced(first.end, first.next - first.end);
     doc.m_scanned = doc.m_from;
     return doc;
 }
 
-qsizetype IniDocument::endOfLine(qsizetype pos) const
-{
-    const char* data = m_text.constData();
-    const qsizetype size = m_text.size();
-    while (pos < size && !isLineBreak(data[pos]))
-        ++pos;
-    return pos;
-}
-
-qsizetype IniDocument::nextLine(qsizetype end) const
-{
-    if (end == m_text.size())
-        return end;
-    return end + (m_text.at(end) == '\r' && end + 1 < m_text.size() && m_text.at(end + 1) == '\n'
-                      ? 2
-                      : 1);
-}
-
-QByteArrayView IniDocument::keyNameAt(qsizetype start) const
-{
-    // Up to the "=", so that a long value is not walked for the name.
-    const char* data = m_text.constData();
-    const qsizetype size = m_text.size();
-    qsizetype end = start;
-    while (end < size && data[end] != '=' && !isLineBreak(data[end]))
-        ++end;
-    return trimmed(QByteArrayView(data + start, end - start));
-}
-
-IniDocument::Line IniDocument::lineAt(qsizetype start) const
-{
-    const char* data = m_text.constData();
-    Line line;
-    line.start = start;
-    line.end = endOfLine(start);
-    line.next = nextLine(line.end);
-
-    const QByteArrayView content = line.content(m_text);
-    const QByteArrayView text = trimmed(content);
-    if (text.isEmpty())
-        return line; // Blank
-    QByteArrayView name;
-    const qsizetype close = text.front() == '[' ? text.lastIndexOf(']') : -1;
-    if (close > 0) {
-        line.kind = Kind::Header;
-        name = trimmed(text.sliced(1, close - 1));
-    } else {
-        const qsizetype equals = content.indexOf('=');
-        line.kind = equals < 0 ? Kind::KeyOnly : Kind::Key;
-        line.equals = equals < 0 ? -1 : start + equals;
-        name = trimmed(equals < 0 ? content : content.first(equals));
-    }
-    line.nameStart = name.data() - data;
-    line.nameLength = name.size();
-    return line;
-}
-
 QByteArrayView IniDocument::sectionName(const Section& section) const
 {
-    return section.header == Nameless ? QByteArrayView() : lineAt(section.header).name(m_text);
+    return section.header == Nameless ? QByteArrayView()
+                                      : IniLine::at(m_text, section.header).name(m_text);
 }
 
 qsizetype IniDocument::bodyOf(const Section& section) const
 {
-    return section.header == Nameless ? m_from : lineAt(section.header).next;
+    return section.header == Nameless ? m_from : IniLine::at(m_text, section.header).next;
 }
 
 std::int32_t IniDocument::addSection(std::uint32_t header, QByteArrayView name) const
@@ -173,10 +119,10 @@ bool IniDocument::scanLine() const
     const bool mayMatter =
         pos < size && (data[pos] == '[' || (!m_headerSeen && !isLineBreak(data[pos])));
     if (!mayMatter) {
-        m_scanned = nextLine(endOfLine(pos));
+        m_scanned = IniLine::after(m_text, IniLine::endAt(m_text, pos));
         return false;
     }
-    const Line line = lineAt(m_scanned);
+    const IniLine line = IniLine::at(m_text, m_scanned);
     m_scanned = line.next;
     if (line.kind == Kind::Header) {
         m_headerSeen = true;
@@ -220,14 +166,14 @@ const NameTable& IniDocument::keyIndex(std::int32_t section) const
         return m_keyIndexes[s.keys];
     NameTable index;
     for (qsizetype pos = bodyOf(s); pos < m_text.size();) {
-        const Line line = lineAt(pos);
+        const IniLine line = IniLine::at(m_text, pos);
         if (line.kind == Kind::Header)
             break;
         if (line.kind == Kind::Key || line.kind == Kind::KeyOnly) {
             const QByteArrayView name = line.name(m_text);
             const std::uint64_t hash = nameHash(name);
             const auto same = [this, name](std::uint32_t at) {
-                return sameName(keyNameAt(at), name);
+                return sameName(IniLine::keyNameAt(m_text, at), name);
             };
             if (index.find(hash, same) == NameTable::None)
                 index.insert(hash, std::uint32_t(line.start));
@@ -241,8 +187,10 @@ const NameTable& IniDocument::keyIndex(std::int32_t section) const
 
 qsizetype IniDocument::findKey(std::int32_t section, QByteArrayView name) const
 {
-    const std::uint32_t found = keyIndex(section).find(
-        nameHash(name), [this, name](std::uint32_t at) { return sameName(keyNameAt(at), name); });
+    const std::uint32_t found =
+        keyIndex(section).find(nameHash(name), [this, name](std::uint32_t at) {
+            return sameName(IniLine::keyNameAt(m_text, at), name);
+        });
     return found == NameTable::None ? -1 : qsizetype(found);
 }
 
@@ -320,10 +268,10 @@ std::optional<QByteArrayView> IniDocument::rawValue(QByteArrayView section,
     const qsizetype at = s < 0 ? -1 : findKey(s, trimmed(key));
     if (at < 0)
         return std::nullopt;
-    const Line line = lineAt(at);
+    const IniLine line = IniLine::at(m_text, at);
     if (line.kind != Kind::Key)
         return std::nullopt;
-    return QByteArrayView(m_text.constData() + line.equals + 1, line.end - line.equals - 1);
+    return line.rawValue(m_text);
 }
 
 std::optional<QByteArrayView> IniDocument::valueView(QByteArrayView section,
@@ -364,7 +312,7 @@ QList<QByteArray> IniDocument::keys(QByteArrayView section) const
     if (s < 0)
         return names;
     for (qsizetype pos = bodyOf(m_sections[s]); pos < m_text.size();) {
-        const Line line = lineAt(pos);
+        const IniLine line = IniLine::at(m_text, pos);
         if (line.kind == Kind::Header)
             break;
         if ((line.kind == Kind::Key || line.kind == Kind::KeyOnly) &&
@@ -382,12 +330,11 @@ QList<IniDocument::Entry> IniDocument::entries(QByteArrayView section) const
     if (s < 0)
         return found;
     for (qsizetype pos = bodyOf(m_sections[s]); pos < m_text.size();) {
-        const Line line = lineAt(pos);
+        const IniLine line = IniLine::at(m_text, pos);
         if (line.kind == Kind::Header)
             break;
         if (line.kind == Kind::Key) {
-            const QByteArrayView raw(m_text.constData() + line.equals + 1,
-                                     line.end - line.equals - 1);
+            const QByteArrayView raw = line.rawValue(m_text);
             found.append(
                 {line.name(m_text).toByteArray(), readValue(raw).toByteArray(), raw.toByteArray()});
         } else if (line.kind == Kind::KeyOnly) {
@@ -410,10 +357,9 @@ bool IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
     }
     const qsizetype found = findKey(s, keyName);
     if (found >= 0) {
-        const Line line = lineAt(found);
+        const IniLine line = IniLine::at(m_text, found);
         if (line.kind == Kind::Key) {
-            const QByteArrayView raw(m_text.constData() + line.equals + 1,
-                                     line.end - line.equals - 1);
+            const QByteArrayView raw = line.rawValue(m_text);
             if (trimmed(raw) == QByteArrayView(flat))
                 return false;
             // The spacing after "=" stays, unless the new value brings its own.
@@ -431,14 +377,15 @@ bool IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
         }
         // A "[name" line given a value with a "]" has become a header: the document no longer
         // reads as it was indexed.
-        if (lineAt(found).kind == Kind::Header)
+        if (IniLine::at(m_text, found).kind == Kind::Header)
             forget();
         return true;
     }
     // A new key goes after the section's last line that is not blank.
-    Line filled = lineAt(m_sections[s].header == Nameless ? m_from : m_sections[s].header);
+    IniLine filled =
+        IniLine::at(m_text, m_sections[s].header == Nameless ? m_from : m_sections[s].header);
     for (qsizetype pos = filled.next; pos < m_text.size();) {
-        const Line line = lineAt(pos);
+        const IniLine line = IniLine::at(m_text, pos);
         if (line.kind == Kind::Header)
             break;
         if (line.kind != Kind::Blank)
@@ -454,7 +401,7 @@ bool IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
     const qsizetype lineStart = at + added.size();
     added += keyName.toByteArray() + '=' + flat + m_eol;
     splice(at, 0, added);
-    const Line line = lineAt(lineStart);
+    const IniLine line = IniLine::at(m_text, lineStart);
     if (line.kind == Kind::Header) {
         forget(); // a key named "[x]" makes a header of its line
         return true;
@@ -462,8 +409,9 @@ bool IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
     const QByteArrayView name = line.name(m_text);
     NameTable& index = m_keyIndexes[m_sections[s].keys];
     const std::uint64_t hash = nameHash(name);
-    if (index.find(hash, [this, name](std::uint32_t a) { return sameName(keyNameAt(a), name); }) ==
-        NameTable::None)
+    if (index.find(hash, [this, name](std::uint32_t a) {
+            return sameName(IniLine::keyNameAt(m_text, a), name);
+        }) == NameTable::None)
         index.insert(hash, std::uint32_t(lineStart));
     return true;
 }
@@ -482,7 +430,7 @@ void IniDocument::appendSection(QByteArrayView name, const QList<QByteArray>& li
             start -= 1;
         while (start > m_from && !isLineBreak(m_text.at(start - 1)))
             --start;
-        const Line last = lineAt(start);
+        const IniLine last = IniLine::at(m_text, start);
         if (last.next == last.end)
             added += m_eol;
         if (blankLineBefore && last.kind != Kind::Blank)

@@ -102,26 +102,6 @@ public:
     }
 
 private:
-    enum class Kind : std::uint8_t { Blank, Header, Key, KeyOnly };
-    // One line of the text, found at its start.
-    struct Line
-    {
-        qsizetype start = 0;
-        qsizetype end = 0;  // of its content; its line end follows
-        qsizetype next = 0; // the start of the following line
-        qsizetype nameStart = 0;
-        qsizetype nameLength = 0;
-        qsizetype equals = -1; // the first "=" of a key line
-        Kind kind = Kind::Blank;
-        QByteArrayView content(const QByteArray& text) const
-        {
-            return QByteArrayView(text.constData() + start, end - start);
-        }
-        QByteArrayView name(const QByteArray& text) const
-        {
-            return QByteArrayView(text.constData() + nameStart, nameLength);
-        }
-    };
     // The first section of a name.
     struct Section
     {
@@ -130,10 +110,6 @@ private:
     };
     static constexpr std::uint32_t Nameless = NameTable::None; // the lines before any header
 
-    Line lineAt(qsizetype start) const;
-    qsizetype endOfLine(qsizetype pos) const; // where the line holding `pos` ends
-    qsizetype nextLine(qsizetype end) const;  // the start of the line after the one ending at `end`
-    QByteArrayView keyNameAt(qsizetype start) const; // the name of the key line at `start`
     QByteArrayView sectionName(const Section& section) const;
     qsizetype bodyOf(const Section& section) const; // the start of its first line after the header
     std::int32_t knownSection(QByteArrayView name) const; // among those found so far

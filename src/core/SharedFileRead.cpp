@@ -184,4 +184,3 @@ ReadOutcome readBackup(const QString& path, QByteArray* content, QString* error)
     }
     return readOpened(fd.get(), MaxSharedFileSize, content, error);
 }
-
