@@ -159,27 +159,37 @@ std::int32_t IniDocument::findSection(QByteArrayView name) const
     return found;
 }
 
+template <typename Visit> void IniDocument::forEachLine(std::int32_t section, Visit visit) const
+{
+    for (qsizetype pos = bodyOf(m_sections[section]); pos < m_text.size();) {
+        const IniLine line = IniLine::at(m_text, pos);
+        if (line.kind == Kind::Header)
+            return;
+        visit(line);
+        pos = line.next;
+    }
+}
+
+void IniDocument::indexKey(NameTable& index, const IniLine& line) const
+{
+    if (line.kind != Kind::Key && line.kind != Kind::KeyOnly)
+        return;
+    const QByteArrayView name = line.name(m_text);
+    const std::uint64_t hash = nameHash(name);
+    const auto same = [this, name](std::uint32_t at) {
+        return sameName(IniLine::keyNameAt(m_text, at), name);
+    };
+    if (index.find(hash, same) == NameTable::None)
+        index.insert(hash, std::uint32_t(line.start));
+}
+
 const NameTable& IniDocument::keyIndex(std::int32_t section) const
 {
     Section& s = m_sections[section];
     if (s.keys >= 0)
         return m_keyIndexes[s.keys];
     NameTable index;
-    for (qsizetype pos = bodyOf(s); pos < m_text.size();) {
-        const IniLine line = IniLine::at(m_text, pos);
-        if (line.kind == Kind::Header)
-            break;
-        if (line.kind == Kind::Key || line.kind == Kind::KeyOnly) {
-            const QByteArrayView name = line.name(m_text);
-            const std::uint64_t hash = nameHash(name);
-            const auto same = [this, name](std::uint32_t at) {
-                return sameName(IniLine::keyNameAt(m_text, at), name);
-            };
-            if (index.find(hash, same) == NameTable::None)
-                index.insert(hash, std::uint32_t(line.start));
-        }
-        pos = line.next;
-    }
+    forEachLine(section, [&](const IniLine& line) { indexKey(index, line); });
     s.keys = std::int32_t(m_keyIndexes.size());
     m_keyIndexes.push_back(std::move(index));
     return m_keyIndexes.back();
@@ -311,15 +321,11 @@ QList<QByteArray> IniDocument::keys(QByteArrayView section) const
     const std::int32_t s = findSection(trimmed(section));
     if (s < 0)
         return names;
-    for (qsizetype pos = bodyOf(m_sections[s]); pos < m_text.size();) {
-        const IniLine line = IniLine::at(m_text, pos);
-        if (line.kind == Kind::Header)
-            break;
+    forEachLine(s, [&](const IniLine& line) {
         if ((line.kind == Kind::Key || line.kind == Kind::KeyOnly) &&
             findKey(s, line.name(m_text)) == line.start)
             names.append(line.name(m_text).toByteArray());
-        pos = line.next;
-    }
+    });
     return names;
 }
 
@@ -329,10 +335,7 @@ QList<IniDocument::Entry> IniDocument::entries(QByteArrayView section) const
     const std::int32_t s = findSection(trimmed(section));
     if (s < 0)
         return found;
-    for (qsizetype pos = bodyOf(m_sections[s]); pos < m_text.size();) {
-        const IniLine line = IniLine::at(m_text, pos);
-        if (line.kind == Kind::Header)
-            break;
+    forEachLine(s, [&](const IniLine& line) {
         if (line.kind == Kind::Key) {
             const QByteArrayView raw = line.rawValue(m_text);
             found.append(
@@ -340,8 +343,7 @@ QList<IniDocument::Entry> IniDocument::entries(QByteArrayView section) const
         } else if (line.kind == Kind::KeyOnly) {
             found.append({line.name(m_text).toByteArray(), std::nullopt, QByteArray()});
         }
-        pos = line.next;
-    }
+    });
     return found;
 }
 
@@ -384,14 +386,10 @@ bool IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
     // A new key goes after the section's last line that is not blank.
     IniLine filled =
         IniLine::at(m_text, m_sections[s].header == Nameless ? m_from : m_sections[s].header);
-    for (qsizetype pos = filled.next; pos < m_text.size();) {
-        const IniLine line = IniLine::at(m_text, pos);
-        if (line.kind == Kind::Header)
-            break;
+    forEachLine(s, [&](const IniLine& line) {
         if (line.kind != Kind::Blank)
             filled = line;
-        pos = line.next;
-    }
+    });
     QByteArray added;
     qsizetype at = filled.next;
     if (filled.next == filled.end) { // the file's last line, without a line end
@@ -406,13 +404,7 @@ bool IniDocument::setValue(QByteArrayView section, QByteArrayView key, QByteArra
         forget(); // a key named "[x]" makes a header of its line
         return true;
     }
-    const QByteArrayView name = line.name(m_text);
-    NameTable& index = m_keyIndexes[m_sections[s].keys];
-    const std::uint64_t hash = nameHash(name);
-    if (index.find(hash, [this, name](std::uint32_t a) {
-            return sameName(IniLine::keyNameAt(m_text, a), name);
-        }) == NameTable::None)
-        index.insert(hash, std::uint32_t(lineStart));
+    indexKey(m_keyIndexes[m_sections[s].keys], line);
     return true;
 }
 

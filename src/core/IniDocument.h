@@ -2,6 +2,8 @@
 
 #include "NameTable.h"
 
+struct IniLine;
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -119,6 +121,10 @@ private:
     qsizetype findKey(std::int32_t section, QByteArrayView name) const;
     // The bytes after the "=" of a key line, untrimmed.
     std::optional<QByteArrayView> rawValue(QByteArrayView section, QByteArrayView key) const;
+    // Calls visit(line) for each line of the section after its header, in file order.
+    template <typename Visit> void forEachLine(std::int32_t section, Visit visit) const;
+    // Adds a key line to a section's index unless a key of its name is there already.
+    void indexKey(NameTable& index, const IniLine& line) const;
     const NameTable& keyIndex(std::int32_t section) const;
     void forget();
     void splice(qsizetype at, qsizetype length, QByteArrayView bytes);
