@@ -32,6 +32,7 @@ private Q_SLOTS:
     void shouldListExactlyWhatOkThenWrites();
     void shouldShowTheMessageOkWouldRefuseWith();
     void shouldUndoTheLastOkAndShowTheRestoredValues();
+    void shouldShowTheRestoredDatabaseSetAfterUndo();
     void shouldSayWhyThereIsNothingToUndo_data();
     void shouldSayWhyThereIsNothingToUndo();
     void shouldBeUsableByKeyboardAndScreenReader();
@@ -174,6 +175,26 @@ void tst_WindowChanges::shouldUndoTheLastOkAndShowTheRestoredValues()
     QCOMPARE(readAll(cfgPath()), cfg);
     QCOMPARE(m_window->databasePage->DirLocalC->text(), path("Db")); // loaded as at start
     QCOMPARE(readAll(path("Register.ini.bak")), applied);            // the undo can be undone
+}
+
+// The window after an undo shows what a window opened on the restored files shows: a database
+// set chosen before the undo must not stay chosen (the next OK would write it back).
+void tst_WindowChanges::shouldShowTheRestoredDatabaseSetAfterUndo()
+{
+    QByteArray before = readAll(iniPath());
+    before.replace("[DATABASE]\r\n", "[DATABASE]\r\nDEFAULT=T\r\n");
+    QVERIFY(writeAll(path("Register.ini.bak"), before));
+    openWindow();
+    QCOMPARE(m_window->databasePage->rgDatabase->itemIndex(), 0); // the file names no set: "C"
+
+    listed(m_window->btnUndo, QStringLiteral("undo"));
+    QCOMPARE(boxesOf(*m_fake), QStringList{"information: The last OK was undone."});
+    const int shown = m_window->databasePage->rgDatabase->itemIndex();
+    m_window.reset();
+    openWindow();
+
+    QCOMPARE(m_window->databasePage->rgDatabase->itemIndex(), -1);
+    QCOMPARE(shown, m_window->databasePage->rgDatabase->itemIndex());
 }
 
 void tst_WindowChanges::shouldSayWhyThereIsNothingToUndo_data()

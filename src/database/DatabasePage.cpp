@@ -303,14 +303,13 @@ void DatabasePage::loadServer(const SettingsFile& settings)
     const QString C = QStringLiteral("C");
     if (settings.readText(db, DATABASE_SERVER) == QLatin1String("LOCAL")) {
         cbServer->setCurrentIndex(0);
-        if (settings.readText(db, DEFAULT, C) == C)
-            rgDatabase->setItemIndex(0);
+        // Another set leaves none chosen, also over a choice made before (a reload after undo).
+        rgDatabase->setItemIndex(settings.readText(db, DEFAULT, C) == C ? 0 : -1);
     } else {
         cbServer->setCurrentIndex(1);
         // The local set is hidden too, not just covered, so the keyboard cannot reach it.
         showModeSet();
-        if (settings.readText(db, DEFAULT_SERVER, C) == C)
-            rgDatabase->setItemIndex(0);
+        rgDatabase->setItemIndex(settings.readText(db, DEFAULT_SERVER, C) == C ? 0 : -1);
     }
     edtServerName->setText(settings.readText(db, SERVER_NAME));
     if (settings.readText(db, OS_SERVER, QStringLiteral("0")) == QLatin1String("0"))

@@ -84,6 +84,7 @@ public:
                QWidget* parent = nullptr);
 
     int itemIndex() const;
+    // -1 (or any index without an item) leaves no item chosen.
     void setItemIndex(int index);
     QRadioButton* item(int index) const;
 
