@@ -201,6 +201,9 @@ void tst_Headless::shouldRefuseAsOkRefuses_data()
     QTest::newRow("a key the window does not know")
         << StandaloneAnswers + "[REPORT]\nCOLOUR=red\n"
         << 64 << QByteArray("calvex: the window neither loads nor OK writes [REPORT] COLOUR\n");
+    QTest::newRow("the server's system answered in another section")
+        << StandaloneAnswers + "[REPORT]\nOS_SERVER=1\n"
+        << 64 << QByteArray("calvex: the window neither loads nor OK writes [REPORT] OS_SERVER\n");
     QTest::newRow("a section the window does not know")
         << QByteArray("[PRINTER]\nPORT=1\n") << 64
         << QByteArray("calvex: the window neither loads nor OK writes [PRINTER] PORT\n");

@@ -47,11 +47,13 @@ Outcome runOk(const QString& executable, const QString& filesFolder,
         window.bbtnApplyClick();
         // A carried value the window never writes: a server system answered as "1" (Linux)
         // would otherwise stay as stored.
+        const QString section = QString::fromLatin1(Section::DATABASE);
+        const QString key = QString::fromLatin1(Key::OS_SERVER);
         for (const SettingsFile::Answer& a : answers)
-            if (NameRule::same(QStringView(a.key),
-                               QStringView(QString::fromLatin1(Key::OS_SERVER))) &&
-                settings->readText(a.section, a.key) != a.value)
-                settings->writeText(a.section, a.key, a.value);
+            if (NameRule::same(QStringView(a.section), QStringView(section)) &&
+                NameRule::same(QStringView(a.key), QStringView(key)) &&
+                settings->readText(section, key) != a.value)
+                settings->writeText(section, key, a.value);
         outcome.message = boxes.last();
     } catch (const SilentAbort&) {
         outcome.status = Refused;
