@@ -245,6 +245,7 @@ void tst_PlantedFiles::shouldRefuseALockThatIsNotARegularFileAtOnce()
         break;
     }
     const QStringList outsideBefore = entriesOf(outside());
+    const QStringList shopBefore = entriesOf(shop());
 
     const QByteArray outcome = inChildWithin(
         [&]() -> QByteArray {
@@ -265,6 +266,7 @@ void tst_PlantedFiles::shouldRefuseALockThatIsNotARegularFileAtOnce()
                             "regular file")
                  .arg(aliases, lock));
     QCOMPARE(readAll(aliases), QByteArray("[OTHER]\nTYPE=MSSQL\n"));
+    QCOMPARE(entriesOf(shop()), shopBefore); // what stands under the lock's name is not ours
     QCOMPARE(entriesOf(outside()), outsideBefore);
     if (planted == Planted::LinkToFile)
         QCOMPARE(readAll(victim), QByteArray("the victim's own bytes"));

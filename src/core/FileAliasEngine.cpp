@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "Errors.h"
 #include "NameRule.h"
+#include "SharedFileIo.h"
 
 #include <QFile>
 #include <QSysInfo>
@@ -98,16 +99,14 @@ public:
     LockFile& operator=(const LockFile&) = delete;
     ~LockFile()
     {
-        if (m_fd < 0)
-            return;
+        if (!m_locked)
+            return; // a file that stood under the name without our lock is never removed
         // Removed only while it is still the file this lock holds, then released by closing.
         struct stat held = {}, named = {};
-        if (::fstat(m_fd, &held) == 0 &&
-            ::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstat(m_fd.get(), &held) == 0 &&
+            ::fstatat(m_folder.get(), m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-            ::unlinkat(m_folder, m_name.constData(), 0);
-        ::close(m_fd);
-        ::close(m_folder);
+            ::unlinkat(m_folder.get(), m_name.constData(), 0);
     }
 
     Outcome lock(const QString& path, std::chrono::milliseconds wait, QString* reason)
@@ -118,64 +117,58 @@ public:
                                   : slash == 0 ? "/"
                                                : native.left(slash);
         m_name = native.mid(slash + 1);
-        m_folder = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_folder < 0)
+        m_folder.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!m_folder.valid())
             return failed(reason);
         const auto until = std::chrono::steady_clock::now() + wait;
         // The holder before us removes the file as it lets go: a lock taken on a file that no
         // longer has the name is no lock at all, and is taken again on the file that has it.
         for (;;) {
-            m_fd =
-                ::openat(m_folder, m_name.constData(),
-                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-            if (m_fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-                ::close(m_folder);
-                m_folder = -1;
+            m_fd.reset(::openat(m_folder.get(), m_name.constData(),
+                                O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                                0644));
+            if (!m_fd.valid() && (errno == EACCES || errno == EPERM || errno == EROFS))
                 return NoFolderAccess;
-            }
-            if (m_fd < 0 && errno != ELOOP && errno != ENXIO)
+            if (!m_fd.valid() && errno != ELOOP && errno != ENXIO)
                 return failed(reason);
             struct stat status = {};
-            if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            if (!m_fd.valid() || ::fstat(m_fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
                 *reason = QStringLiteral("the lock file %1 is not a regular file").arg(path);
                 return Failed;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now());
-            if (!waitForLock(m_fd, std::max(left, std::chrono::milliseconds(0)))) {
+            if (!waitForLock(m_fd.get(), std::max(left, std::chrono::milliseconds(0)))) {
                 if (errno != EWOULDBLOCK)
                     return failed(reason);
                 *reason = holder();
-                ::close(m_fd); // never ours to remove
-                m_fd = -1;
                 return Busy;
             }
             struct stat named = {};
-            if (::fstatat(m_folder, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            if (::fstatat(m_folder.get(), m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                 named.st_dev == status.st_dev && named.st_ino == status.st_ino)
                 break;
-            ::close(m_fd);
-            m_fd = -1;
         }
+        m_locked = true;
         // Who holds it, in the form Qt's lock files use: process, program, host.
         const QByteArray info = QByteArray::number(qint64(::getpid())) + "\nCalvex\n" +
                                 QSysInfo::machineHostName().toUtf8() + '\n';
-        if (::ftruncate(m_fd, 0) == 0)
-            (void)::pwrite(m_fd, info.constData(), size_t(info.size()), 0);
+        if (::ftruncate(m_fd.get(), 0) == 0)
+            (void)::pwrite(m_fd.get(), info.constData(), size_t(info.size()), 0);
         return Locked;
     }
 
 private:
     Outcome failed(QString* reason)
     {
-        *reason = QString::fromLocal8Bit(std::strerror(errno));
+        *reason = fileio::reasonOf(errno);
         return Failed;
     }
 
     QString holder() const
     {
         char buffer[512];
-        const ssize_t n = ::pread(m_fd, buffer, sizeof buffer, 0);
+        const ssize_t n = ::pread(m_fd.get(), buffer, sizeof buffer, 0);
         const QList<QByteArray> lines = QByteArray(buffer, n > 0 ? n : 0).split('\n');
         bool isNumber = false;
         const qint64 pid = lines.value(0).toLongLong(&isNumber);
@@ -184,9 +177,10 @@ private:
         return QStringLiteral(" (process %1 on %2)").arg(pid).arg(QString::fromUtf8(lines.at(2)));
     }
 
-    int m_folder = -1;
-    int m_fd = -1;
+    fileio::Fd m_folder;
+    fileio::Fd m_fd;
     QByteArray m_name;
+    bool m_locked = false; // the file under m_name is ours to remove
 };
 
 // An exclusive advisory lock on the configuration file itself, held until destruction.
