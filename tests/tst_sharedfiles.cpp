@@ -77,6 +77,7 @@ private Q_SLOTS:
     void shouldReadUpTo64MiBAndRefuseMore();
     void shouldCopyAFileReadAgainOnlyWhenItChanged_data();
     void shouldCopyAFileReadAgainOnlyWhenItChanged();
+    void shouldLeaveAFileAsItWasWhenItsBackupCannotTakeItsPlace();
 
 private:
     // The shop folder: reachable by the unprivileged account, writable by the owner only.
@@ -449,6 +450,29 @@ void tst_SharedFiles::shouldCopyAFileReadAgainOnlyWhenItChanged()
     QCOMPARE(error, QString());
     QCOMPARE(bytes, now.isNull() ? QByteArray() : now);
     QCOMPARE(bytes.constData() == known.constData(), same);
+}
+
+// Swapping a file with its backup writes the file, then the backup: when the backup cannot be
+// written, the file must not be left holding the backup's bytes with its own lost.
+void tst_SharedFiles::shouldLeaveAFileAsItWasWhenItsBackupCannotTakeItsPlace()
+{
+    const QString path = shop() + QStringLiteral("/Register.ini");
+    const QString backup = path + QStringLiteral(".bak");
+    QVERIFY(writeAll(path, "[DATABASE]\r\nPOS_PATH=/new\r\n"));
+    QVERIFY(writeAll(backup, "[DATABASE]\r\nPOS_PATH=/old\r\n"));
+    const auto anyone = QFile::ReadOwner | QFile::ReadOther;
+    QVERIFY(QFile::setPermissions(path, anyone | QFile::WriteOwner | QFile::WriteOther));
+    QVERIFY(QFile::setPermissions(backup, anyone)); // the backup's own protection refuses
+    setShopWritable(true);
+
+    const QByteArray outcome = inUnprivilegedChild([&]() -> QByteArray {
+        QString error;
+        return swapWithBackup(path, &error) ? QByteArray("(swapped)") : error.toUtf8();
+    });
+
+    QCOMPARE(outcome, QByteArray("Permission denied"));
+    QCOMPARE(readAll(path), QByteArray("[DATABASE]\r\nPOS_PATH=/new\r\n"));
+    QCOMPARE(readAll(backup), QByteArray("[DATABASE]\r\nPOS_PATH=/old\r\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_SharedFiles)

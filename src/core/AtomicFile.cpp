@@ -326,9 +326,14 @@ bool swapWithBackup(const QString& path, QString* error)
         return true;
     Place place;
     int code = 0;
-    if (!openPlace(QFile::encodeName(path) + ".bak", &place, &code))
-        return fail(error, reasonOf(code));
-    return replaceIn(place, current, Links::Replace, &present, error);
+    bool kept = openPlace(QFile::encodeName(path) + ".bak", &place, &code);
+    if (!kept)
+        fail(error, reasonOf(code));
+    kept = kept && replaceIn(place, current, Links::Replace, &present, error);
+    // A backup that cannot take the file's bytes would lose them: the file gets them back.
+    if (!kept)
+        writeFileAtomically(path, current);
+    return kept;
 }
 
 void removeStaleTemporaries(const QString& path)
