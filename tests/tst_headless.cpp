@@ -50,6 +50,7 @@ private Q_SLOTS:
 
     void shouldWriteWhatTheWindowWritesOnTheSameAnswers();
     void shouldChangeNothingOnASecondRun();
+    void shouldWriteNothingWhenChecking_data();
     void shouldWriteNothingWhenChecking();
     void shouldRefuseAsOkRefuses_data();
     void shouldRefuseAsOkRefuses();
@@ -156,9 +157,20 @@ void tst_Headless::shouldChangeNothingOnASecondRun()
     QCOMPARE(QFileInfo(path("Register.ini")).lastModified(), written);
 }
 
+void tst_Headless::shouldWriteNothingWhenChecking_data()
+{
+    QTest::addColumn<QByteArray>("settings"); // Register.ini as it stands
+    const QString text = QStringLiteral("[DATABASE]\r\nSERVER_NAME=OLD\r\n");
+    QTest::newRow("Windows-1252") << text.toLatin1();
+    QTest::newRow("UTF-16LE with its mark")
+        << QByteArray("\xff\xfe") +
+               QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
 void tst_Headless::shouldWriteNothingWhenChecking()
 {
-    QVERIFY(writeAll(path("Register.ini"), "[DATABASE]\r\nSERVER_NAME=OLD\r\n"));
+    QFETCH(QByteArray, settings);
+    QVERIFY(writeAll(path("Register.ini"), settings));
     QVERIFY(writeAll(path("answers.ini"), expand(StandaloneAnswers)));
     const QMap<QString, QByteArray> before = files();
 

@@ -47,10 +47,9 @@ QString unifiedDiff(const QString& before, const QString& after, QTemporaryDir& 
     for (const char* name : {"Register.ini", "DbAliases.cfg"}) {
         QStringList texts;
         for (const QString& folder : {before, after}) {
-            const IniDocument document =
-                IniDocument::fromBytes(bytesOf(folder + QLatin1Char('/') + QLatin1String(name)));
-            const QByteArray bytes = document.toBytes();
-            texts.append(document.decode(bytes));
+            texts.append(
+                IniDocument::fromBytes(bytesOf(folder + QLatin1Char('/') + QLatin1String(name)))
+                    .text());
         }
         if (texts[0] == texts[1])
             continue;

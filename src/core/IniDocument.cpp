@@ -259,6 +259,11 @@ QString IniDocument::decode(QByteArrayView text) const
                                                : QString::fromUtf8(text);
 }
 
+QString IniDocument::text() const
+{
+    return decode(QByteArrayView(m_text).sliced(m_from));
+}
+
 std::optional<QByteArray> IniDocument::encode(QStringView text, QStringList* unheld) const
 {
     return m_encoding == Encoding::Windows1252 ? TextEncoding::toWindows1252(text, unheld)

@@ -64,6 +64,8 @@ public:
 
     Encoding encoding() const { return m_encoding; }
     QString decode(QByteArrayView text) const;
+    // The whole text, decoded, without a byte-order mark.
+    QString text() const;
     // The text in the document's encoding, or nothing when a character cannot be held there
     // (listed in `unheld`).
     std::optional<QByteArray> encode(QStringView text, QStringList* unheld = nullptr) const;
