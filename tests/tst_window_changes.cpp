@@ -1,6 +1,7 @@
 #include "ChangesDialog.h"
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
+#include "DirectoriesPage.h"
 #include "FileChanges.h"
 #include "ModalDriver.h"
 #include "TestFiles.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void shouldShowTheMessageOkWouldRefuseWith();
     void shouldUndoTheLastOkAndShowTheRestoredValues();
     void shouldShowTheRestoredDatabaseSetAfterUndo();
+    void shouldStayOnThePageItWasOnAfterUndo();
     void shouldSayWhyThereIsNothingToUndo_data();
     void shouldSayWhyThereIsNothingToUndo();
     void shouldBeUsableByKeyboardAndScreenReader();
@@ -195,6 +198,24 @@ void tst_WindowChanges::shouldShowTheRestoredDatabaseSetAfterUndo()
 
     QCOMPARE(m_window->databasePage->rgDatabase->itemIndex(), -1);
     QCOMPARE(shown, m_window->databasePage->rgDatabase->itemIndex());
+}
+
+// An undo reloads the values, not the window: the page on view and the entry marked for it
+// stay as they were.
+void tst_WindowChanges::shouldStayOnThePageItWasOnAfterUndo()
+{
+    QByteArray before = readAll(iniPath());
+    before.replace("POS_PATH=", "POS_PATH=/before");
+    QVERIFY(writeAll(path("Register.ini.bak"), before));
+    openWindow();
+    QTest::mouseClick(m_window->LabelDirectories, Qt::LeftButton);
+    QCOMPARE(m_window->Notebook1->currentWidget(), m_window->directoriesPage);
+
+    listed(m_window->btnUndo, QStringLiteral("undo"));
+
+    QCOMPARE(boxesOf(*m_fake), QStringList{"information: The last OK was undone."});
+    QCOMPARE(m_window->Notebook1->currentWidget(), m_window->directoriesPage);
+    QVERIFY(m_window->LabelDirectories->font().bold());
 }
 
 void tst_WindowChanges::shouldSayWhyThereIsNothingToUndo_data()

@@ -290,19 +290,29 @@ void TfrmConfigTools::FormCreate()
     globals.shortTimeFormat = QStringLiteral("hh:mm:ss:tt");
     globals.timeSeparator = QLatin1Char(':');
     globals.appFolder = folderOfExecutable(m_executablePath);
+    // A copy killed while writing may have left its temporary files; this is the only copy.
+    for (const char* name : {"/Register.ini", "/DbAliases.cfg"}) {
+        const QString path = filesFolder() + QLatin1String(name);
+        for (const QString& file : {path, path + QStringLiteral(".bak")})
+            removeStaleTemporaries(file);
+    }
     loadSettings();
+    Notebook1->setCurrentWidget(databasePage);
+    for (QWidget* panel : {static_cast<QWidget*>(databasePage->Panel6),
+                           static_cast<QWidget*>(directoriesPage->Panel7)})
+        panel->setPalette(whiteAreaPalette());
+}
+
+QString TfrmConfigTools::filesFolder() const
+{
+    return m_setup.filesFolder.isEmpty() ? appGlobals().appFolder : m_setup.filesFolder;
 }
 
 void TfrmConfigTools::loadSettings()
 {
     AppGlobals& globals = appGlobals();
-    const QString files = m_setup.filesFolder.isEmpty() ? globals.appFolder : m_setup.filesFolder;
-    const QString settingsPath = files + QDir::separator() + QStringLiteral("Register.ini");
-    const QString aliasesPath = files + QDir::separator() + QStringLiteral("DbAliases.cfg");
-    // A copy killed while writing may have left its temporary files; this is the only copy.
-    for (const QString& path : {settingsPath, aliasesPath})
-        for (const QString& file : {path, path + QStringLiteral(".bak")})
-            removeStaleTemporaries(file);
+    const QString settingsPath = filesFolder() + QStringLiteral("/Register.ini");
+    const QString aliasesPath = filesFolder() + QStringLiteral("/DbAliases.cfg");
     m_settings = SettingsFile::open(settingsPath);
     // The engine's configuration beside the settings file; nothing is read until it is used.
     m_engine = std::make_unique<FileAliasEngine>(aliasesPath);
@@ -325,11 +335,6 @@ void TfrmConfigTools::loadSettings()
 
     setPlainToolTip(BitBtn5, settings.readText(QLatin1String(Section::DATABASE), Key::ARCHIVE_GDB,
                                                QLatin1String(DefaultGdb)));
-
-    Notebook1->setCurrentWidget(databasePage);
-    for (QWidget* panel : {static_cast<QWidget*>(databasePage->Panel6),
-                           static_cast<QWidget*>(directoriesPage->Panel7)})
-        panel->setPalette(whiteAreaPalette());
 }
 
 void TfrmConfigTools::NavigationLabelClick(ClickLabel* entry)

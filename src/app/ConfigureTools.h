@@ -89,7 +89,10 @@ private:
     void buildNavigation();
     void buildBottomBar();
     void FormClose();
-    // Opens the shared files and loads every page from them (with the first-run defaults).
+    // The folder of Register.ini and DbAliases.cfg: the installation's, or the one set up.
+    QString filesFolder() const;
+    // Opens the two files and loads every page from them, with the first-run defaults (at
+    // start, and again after an undo).
     void loadSettings();
     // Runs a handler and reports what escapes it: a silent abort is dropped, any other error
     // is shown in the application's error box.

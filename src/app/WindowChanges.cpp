@@ -1,9 +1,7 @@
 // The main window's "Changes…" and "Undo last OK": what OK would write, found by running OK
 // on copies of the files with the values as they stand in the window, and the last OK taken
 // back from its backups. The command line's --apply --check and --undo use the same code.
-#include "AppGlobals.h"
 #include "Apply.h"
-#include "AtomicFile.h"
 #include "ChangesDialog.h"
 #include "ConfigureTools.h"
 #include "DatabasePage.h"
@@ -22,7 +20,7 @@ TfrmConfigTools::OkPreview TfrmConfigTools::previewOk()
 {
     OkPreview preview;
     QTemporaryDir scratch;
-    const QString folder = appGlobals().appFolder;
+    const QString folder = filesFolder();
     if (!scratch.isValid()) {
         preview.refusal = QStringLiteral("No folder for a trial run of OK can be made.");
         return preview;
@@ -76,7 +74,7 @@ void TfrmConfigTools::btnUndoClick()
 {
     if (!m_settings || !m_engine)
         return;
-    const UndoPlan plan = planUndo(appGlobals().appFolder);
+    const UndoPlan plan = planUndo(filesFolder());
     if (!plan.refusal.isEmpty()) {
         m_services.boxes->error(this, plan.refusal);
         return;
