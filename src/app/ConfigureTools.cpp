@@ -67,7 +67,6 @@ QPixmap headerPicture(int width, int height)
     return picture;
 }
 
-// Keeps a button enabled exactly when another one is.
 // Keeps a control hidden while another is on view in the same place.
 class HiddenWhileShown : public QObject
 {
@@ -91,6 +90,7 @@ private:
     QWidget* m_hidden;
 };
 
+// Keeps a button enabled exactly when another one is.
 class EnabledFollower : public QObject
 {
 public:

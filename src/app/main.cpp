@@ -68,21 +68,17 @@ int main(int argc, char** argv)
     dropDisplayAuthority(); // the display is connected; the copy of its key is no longer needed
     QtMessageBoxes boxes;
 
-    if (headless && !refusal.isEmpty()) {
-        std::fprintf(
-            stderr, "%s\n",
-            qPrintable(QString(refusal).replace(QLatin1String("\r\n"), QLatin1String("\n"))));
-        return Refused;
-    }
-    if (headless)
-        return runHeadless(arguments, guard.acquired());
     if (!refusal.isEmpty()) {
         std::fprintf(
             stderr, "%s\n",
             qPrintable(QString(refusal).replace(QLatin1String("\r\n"), QLatin1String("\n"))));
+        if (headless)
+            return Refused;
         boxes.error(nullptr, refusal);
         return 1;
     }
+    if (headless)
+        return runHeadless(arguments, guard.acquired());
     if (!guard.acquired()) {
         boxes.error(nullptr, QStringLiteral("Program Already Running !"));
         return 0;

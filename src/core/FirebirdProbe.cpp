@@ -192,7 +192,9 @@ public:
     ProbeResult probe(const QString& connection, const QString& user, const QString& password,
                       int timeoutSeconds) override
     {
-        if (databaseServer(connection, defaultPort()).windowsDrive) {
+        // The port plays no part in this; reading it here would ask the client's configuration
+        // again on every attach.
+        if (databaseServer(connection, QString()).windowsDrive) {
             ProbeResult result;
             result.error =
                 QStringLiteral("Not opened: \"%1:\" names a Windows drive, and the Firebird "

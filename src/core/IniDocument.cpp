@@ -19,11 +19,6 @@ using NameRule::isBlank;
 using NameRule::trimmed;
 using Kind = IniLine::Kind;
 
-bool isLineBreak(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
     return NameRule::sameTrimmed(a, b);
@@ -117,7 +112,7 @@ bool IniDocument::scanLine() const
     while (pos < size && isBlank(data[pos]))
         ++pos;
     const bool mayMatter =
-        pos < size && (data[pos] == '[' || (!m_headerSeen && !isLineBreak(data[pos])));
+        pos < size && (data[pos] == '[' || (!m_headerSeen && !IniLine::isLineBreak(data[pos])));
     if (!mayMatter) {
         m_scanned = IniLine::after(m_text, IniLine::endAt(m_text, pos));
         return false;
@@ -423,9 +418,9 @@ void IniDocument::appendSection(QByteArrayView name, const QList<QByteArray>& li
         start = m_text.size();
         if (m_text.endsWith("\r\n"))
             start -= 2;
-        else if (isLineBreak(m_text.back()))
+        else if (IniLine::isLineBreak(m_text.back()))
             start -= 1;
-        while (start > m_from && !isLineBreak(m_text.at(start - 1)))
+        while (start > m_from && !IniLine::isLineBreak(m_text.at(start - 1)))
             --start;
         const IniLine last = IniLine::at(m_text, start);
         if (last.next == last.end)

@@ -2,15 +2,6 @@
 
 #include "NameRule.h"
 
-namespace {
-
-bool isLineBreak(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-} // namespace
-
 qsizetype IniLine::endAt(QByteArrayView text, qsizetype pos)
 {
     const char* data = text.data();

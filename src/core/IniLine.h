@@ -20,6 +20,7 @@ struct IniLine
     qsizetype equals = -1; // the first "=" of a key line
     Kind kind = Kind::Blank;
 
+    static bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
     static IniLine at(QByteArrayView text, qsizetype start);
     // Where the line holding `pos` ends (its content, before the line end).
     static qsizetype endAt(QByteArrayView text, qsizetype pos);

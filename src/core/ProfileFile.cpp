@@ -6,7 +6,6 @@
 #include <QVarLengthArray>
 
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include <ctime>
 #include <optional>
-#include <sys/types.h>
 
 // Private-profile access to one INI file on disk (the rules are those of IniDocument).
 // Every call consults the file, so another program's change is seen at once: the parsed
