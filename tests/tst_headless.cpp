@@ -58,6 +58,7 @@ private Q_SLOTS:
     void shouldUndoTheLastOk_data();
     void shouldUndoTheLastOk();
     void shouldEndWhenAnotherCopyRuns();
+    void shouldShowTheSettingsAsTheWindowReadsThem();
     void shouldOpenEachAliasWithoutAWindow_data();
     void shouldOpenEachAliasWithoutAWindow();
 
@@ -339,6 +340,27 @@ void tst_Headless::shouldEndWhenAnotherCopyRuns()
     QCOMPARE(refused.status, 3);
     QCOMPARE(refused.err, QByteArray("Program Already Running !\n"));
     QVERIFY(!QFile::exists(path("Register.ini")));
+}
+
+// --show gives each key as the window and the suite's programs read it (in the file's code page,
+// cut where they cut it), and each alias parameter, and writes nothing.
+void tst_Headless::shouldShowTheSettingsAsTheWindowReadsThem()
+{
+    const QByteArray listing = "/Report/Caf\xe9/" + QByteArray(3000, 'x');
+    QVERIFY(writeAll(path("Register.ini"), "[REPORT]\r\nLISTING=" + listing + "\r\n"));
+    QVERIFY(writeAll(path("DbAliases.cfg"), "[POSSYS]\nTYPE=INTRBASE\nSERVER NAME=/db/S.FDB\n"));
+    const QMap<QString, QByteArray> before = files();
+
+    const Run shown = run({"--show", "--json"});
+
+    QCOMPARE(shown.status, 0);
+    QCOMPARE(files(), before);
+    const QJsonObject result = QJsonDocument::fromJson(shown.out).object();
+    const QString read = QString::fromLatin1(listing).left(2047);
+    QCOMPARE(result.value("settings").toObject().value("REPORT").toObject().value("LISTING"),
+             QJsonValue(read));
+    QCOMPARE(result.value("aliases").toObject().value("POSSYS").toObject(),
+             (QJsonObject{{"TYPE", "INTRBASE"}, {"SERVER NAME", "/db/S.FDB"}}));
 }
 
 void tst_Headless::shouldOpenEachAliasWithoutAWindow_data()

@@ -7,6 +7,7 @@
 #include "Headless.h"
 #include "IniDocument.h"
 #include "QuietServices.h"
+#include "SettingsFile.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -43,27 +44,34 @@ std::optional<QString> loadCopies(const QString& executable, const QString& fold
 int show(const Options& o, const QString& executable, const QString& folder)
 {
     QTemporaryDir scratch;
-    QList<QPair<QString, QString>> loaded;
+    // Each key the loading read, as the window and the suite's programs read it.
+    struct Shown
+    {
+        QString section, key;
+        std::optional<QString> value;
+    };
+    QList<Shown> shown;
     if (const auto error = loadCopies(executable, folder, scratch, [&](TfrmConfigTools& window) {
-            loaded = window.settings()->keysUsed();
+            SettingsFile& file = *window.settings();
+            const QString absent = QStringLiteral("\n");
+            for (const auto& [section, key] : file.keysUsed()) {
+                const QString value = file.readText(section, key, absent);
+                shown.append(
+                    {section, key, value == absent ? std::nullopt : std::optional<QString>(value)});
+            }
         }))
         return fail(o, WriteFailed, *error);
-    const IniDocument ini =
-        IniDocument::fromBytes(bytesOf(scratch.filePath(QStringLiteral("Register.ini"))));
     const IniDocument cfg =
         IniDocument::fromBytes(bytesOf(folder + QStringLiteral("/DbAliases.cfg")));
     QJsonObject settings;
     QString text;
-    for (const auto& [section, key] : loaded) {
-        const auto value = ini.value(section.toLatin1(), key.toLatin1());
-        QJsonObject inSection = settings.value(section).toObject();
-        if (inSection.contains(key))
+    for (const Shown& s : shown) {
+        QJsonObject inSection = settings.value(s.section).toObject();
+        if (inSection.contains(s.key))
             continue;
-        inSection.insert(key,
-                         value ? QJsonValue(ini.decode(*value)) : QJsonValue(QJsonValue::Null));
-        settings.insert(section, inSection);
-        text += QStringLiteral("[%1] %2=%3\n")
-                    .arg(section, key, value ? ini.decode(*value) : QString());
+        inSection.insert(s.key, s.value ? QJsonValue(*s.value) : QJsonValue(QJsonValue::Null));
+        settings.insert(s.section, inSection);
+        text += QStringLiteral("[%1] %2=%3\n").arg(s.section, s.key, s.value.value_or(QString()));
     }
     QJsonObject aliases;
     for (const QByteArray& alias : cfg.sections()) {
