@@ -62,8 +62,9 @@ inline QString kindReason(mode_t mode)
 // straight into one buffer of the file's size, not through a growing one.
 bool readAll(int fd, qint64 limit, QByteArray* content, int* error);
 // Opens a shared file for reading through one resolution of its path, and tells what it is.
+// Without `followLinks` a link under the name is "not a regular file".
 ReadOutcome openForReading(const QString& path, Fd* fd, struct stat* status, QString* error,
-                           qint64 limit);
+                           qint64 limit, bool followLinks = true);
 // Reads an opened file whole; Failed when it cannot be read or is larger than `limit`.
 ReadOutcome readOpened(int fd, qint64 limit, QByteArray* content, QString* error);
 

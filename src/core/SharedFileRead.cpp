@@ -42,15 +42,17 @@ bool readAll(int fd, qint64 limit, QByteArray* content, int* error)
 }
 
 ReadOutcome openForReading(const QString& path, Fd* fd, struct stat* status, QString* error,
-                           qint64 limit)
+                           qint64 limit, bool followLinks)
 {
     // Non-blocking: a FIFO must not stall the program until a writer appears.
-    fd->reset(
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    fd->reset(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC |
+                                                              O_NOCTTY |
+                                                              (followLinks ? 0 : O_NOFOLLOW)));
     if (!fd->valid()) {
         if (errno == ENOENT)
             return ReadOutcome::Missing; // also behind a dangling link
-        fail(error, errno == ENXIO ? QStringLiteral("it is not a regular file") : reasonOf(errno));
+        const bool special = errno == ENXIO || (!followLinks && errno == ELOOP);
+        fail(error, special ? QStringLiteral("it is not a regular file") : reasonOf(errno));
         return ReadOutcome::Failed;
     }
     if (::fstat(fd->get(), status) != 0)
@@ -164,23 +166,11 @@ ReadOutcome rereadSharedFile(const QString& path, const QByteArray& known, QByte
 ReadOutcome readBackup(const QString& path, QByteArray* content, QString* error)
 {
     content->clear();
-    const QByteArray backup = QFile::encodeName(path) + ".bak";
-    Fd fd(::open(backup.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-    if (!fd.valid()) {
-        if (errno == ENOENT)
-            return ReadOutcome::Missing;
-        fail(error, errno == ELOOP || errno == ENXIO ? QStringLiteral("it is not a regular file")
-                                                     : reasonOf(errno));
-        return ReadOutcome::Failed;
-    }
+    Fd fd;
     struct stat status = {};
-    if (::fstat(fd.get(), &status) != 0) {
-        fail(error, reasonOf(errno));
-        return ReadOutcome::Failed;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        fail(error, kindReason(status.st_mode));
-        return ReadOutcome::Failed;
-    }
+    const ReadOutcome outcome = openForReading(path + QStringLiteral(".bak"), &fd, &status, error,
+                                               MaxSharedFileSize, false);
+    if (outcome != ReadOutcome::Read)
+        return outcome;
     return readOpened(fd.get(), MaxSharedFileSize, content, error);
 }
